@@ -1,0 +1,23 @@
+#include "app/run.h"
+
+#include "app/procedures.h"
+#include "app/state.h"
+#include "platform/run_error.h"
+
+namespace runa {
+
+int run(platform::Host& host, const std::filesystem::path& directory) {
+  state = State{};
+  pc.reset(host);
+  pc.files.directory = directory;
+  try {
+    main();
+  } catch (const platform::ProgramExit& exit) {
+    pc.files.closeAll();
+    return exit.status;
+  }
+  // main never returns; should it, the run ended normally.
+  return 0;
+}
+
+}  // namespace runa

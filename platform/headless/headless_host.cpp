@@ -1,0 +1,105 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/machine.h"
+#include "platform/run_error.h"
+
+namespace platform {
+
+HeadlessHost::HeadlessHost() = default;
+
+void HeadlessPrinter::open() {
+  ++opens;
+  if (fault == PrinterFault::NoPort) raiseError(err::kDeviceUnavailable);
+}
+
+void HeadlessPrinter::write(std::span<const std::uint8_t> data) {
+  for (const auto byte : data) {
+    if (fault != PrinterFault::None && fault != PrinterFault::NoPort) {
+      if (faultAfter == 0) {
+        switch (fault) {
+          case PrinterFault::OutOfPaper: raiseError(err::kOutOfPaper);
+          case PrinterFault::NotReady: raiseError(err::kDeviceTimeout);
+          case PrinterFault::WriteFault: raiseError(err::kDeviceFault);
+          default: raiseError(err::kDeviceIo);
+        }
+      }
+      --faultAfter;
+    }
+    bytes += static_cast<char>(byte);
+  }
+}
+
+void HeadlessHost::typeOnWait(std::string_view text) {
+  for (const char ch : text) keyOnWait(charKey(static_cast<std::uint8_t>(ch)));
+}
+
+void HeadlessHost::present(const Machine& machine) {
+  machine_ = &machine;
+  ++presents;
+  shown = machine.memory;
+}
+
+void HeadlessHost::deliverDue(Keyboard& keyboard) {
+  // Keys keep their script order: a timed key behind an untimed one waits.
+  while (!pending_.empty() && pending_.front().at && *pending_.front().at <= clock_) {
+    keyboard.push(pending_.front().key);
+    pending_.pop_front();
+  }
+}
+
+void HeadlessHost::pollKeys(Keyboard& keyboard) { deliverDue(keyboard); }
+
+void HeadlessHost::snapshot(bool forKey) {
+  if (machine_ == nullptr) return;
+  Snapshot s;
+  s.time = clock_;
+  s.forKey = forKey;
+  s.mode = machine_->mode;
+  s.memory = machine_->memory;
+  s.row = machine_->row;
+  s.column = machine_->column;
+  snapshots.push_back(s);
+}
+
+void HeadlessHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
+  deliverDue(keyboard);
+  if (!keyboard.empty()) return;
+  snapshot(!deadline.has_value());
+  if (!pending_.empty() && !pending_.front().at) {
+    if (!deadline) {
+      keyboard.push(pending_.front().key);
+      pending_.pop_front();
+      return;
+    }
+    clock_ = std::max(clock_, *deadline);
+    return;
+  }
+  if (!pending_.empty()) {
+    const double arrival = *pending_.front().at;
+    clock_ = std::max(clock_, deadline ? std::min(*deadline, arrival) : arrival);
+    deliverDue(keyboard);
+    return;
+  }
+  if (!deadline) throw Starved{clock_};
+  clock_ = std::max(clock_, *deadline);
+}
+
+LocalTime HeadlessHost::localTime() {
+  std::tm tm{};
+  tm.tm_year = startTime.year - 1900;
+  tm.tm_mon = startTime.month - 1;
+  tm.tm_mday = startTime.day;
+  tm.tm_hour = startTime.hour;
+  tm.tm_min = startTime.minute;
+  tm.tm_sec = startTime.second + static_cast<int>(std::floor(clock_));
+  const std::time_t t = timegm(&tm);
+  std::tm out{};
+  gmtime_r(&t, &out);
+  return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include "platform/keyboard.h"
+
+#include "platform/run_error.h"
+
+namespace platform {
+
+std::string Keyboard::look() {
+  if (keys_.empty()) return {};
+  const KeyEvent key = keys_.front();
+  keys_.pop_front();
+  if (!key.extended()) return std::string(1, static_cast<char>(key.ascii));
+  const int fn = key.scan - scan::kF1 + 1;
+  if (fn >= 1 && fn <= 10 && !assigned_[fn].empty()) return assigned_[fn];
+  return std::string{'\0', static_cast<char>(key.scan)};
+}
+
+void Keyboard::assign(int n, std::string_view text) {
+  if (n < 1 || n > 10 || text.size() > 15) raiseError(err::kIllegalFunctionCall);
+  assigned_[n] = std::string(text);
+}
+
+}  // namespace platform

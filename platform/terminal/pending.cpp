@@ -1,0 +1,2 @@
+// Temporary: the terminal host is not built yet.
+namespace platform {}
