@@ -1,2 +1,0 @@
-// Temporary: the terminal host is not built yet.
-namespace platform {}
