@@ -6,7 +6,7 @@
 
 namespace runa {
 
-int run(platform::Host& host, const std::filesystem::path& directory) {
+int run(platform::Host& host, const std::filesystem::path& directory, std::string* report) {
   state = State{};
   pc.reset(host);
   pc.files.directory = directory;
@@ -14,6 +14,7 @@ int run(platform::Host& host, const std::filesystem::path& directory) {
     main();
   } catch (const platform::ProgramExit& exit) {
     pc.files.closeAll();
+    if (report) *report = exit.report;
     return exit.status;
   }
   // main never returns; should it, the run ended normally.

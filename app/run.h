@@ -2,11 +2,15 @@
 // One run of the program on a host: the machine switched on, the shared
 // state cleared, `main` entered; the exit status comes back.
 #include <filesystem>
+#include <string>
 
 #include "platform/host.h"
 
 namespace runa {
 
-int run(platform::Host& host, const std::filesystem::path& directory = ".");
+// `report`, when given, receives the error trap's one-line report (CP866),
+// empty after a normal end.
+int run(platform::Host& host, const std::filesystem::path& directory = ".",
+        std::string* report = nullptr);
 
 }  // namespace runa

@@ -2,6 +2,7 @@
 // Run-time errors of the emulated PC. Every operation that can fail throws
 // one, carrying the PC's error number; nothing is returned as a code.
 #include <exception>
+#include <string>
 
 namespace platform {
 
@@ -18,6 +19,9 @@ struct RunError : std::exception {
 // trap catches.
 struct ProgramExit {
   int status;
+  // What the error trap reported on the screen (CP866), for a host that
+  // must repeat it once the user's own screen is back.
+  std::string report = {};
 };
 
 namespace err {

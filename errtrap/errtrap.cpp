@@ -1,0 +1,117 @@
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/label.h"
+#include "app/procedures.h"
+#include "app/state.h"
+#include "app/text.h"
+#include "errtrap/log_file.h"
+#include "errtrap/number_form.h"
+#include "platform/run_error.h"
+
+namespace runa {
+namespace {
+
+const char* const kLogName = "runa-!!!.err";
+
+// BASIC's print zones are 14 columns wide; a value starts at the next one.
+std::string zoned(std::string_view label) {
+  std::string line(label);
+  line.append(14 - line.size() % 14, ' ');
+  return line;
+}
+
+std::string dateText(const platform::LocalTime& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.day, t.month, t.year);
+  return text;
+}
+
+std::string timeText(const platform::LocalTime& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return text;
+}
+
+void writerecord(LogFile& log) {
+  const std::string bar(80, static_cast<char>(254));
+  const std::string crlf = "\r\n";
+  auto line = [&](const std::string& text) { log.write(text + crlf); };
+  auto value = [&](const char* label, float v) { line(zoned(dos(label)) + numberform(v)); };
+
+  line(bar);
+  value("c=", c);
+  value("cc=", cc);
+  value("ccc=", ccc);
+  value("pole=", pole);
+  value("bord", bord);
+  value("bukva", bukva);
+  value("ekran", ekran);
+  const platform::LocalTime now = pc.localTime();
+  line(zoned(dos("Дата")) + dateText(now));
+  line(zoned(dos("Время")) + timeText(now));
+  value("n1=", n1);
+  value("n2=", n2);
+  value("dlin=", dlin);
+  value("vsot=", vsot);
+  value("kolstr=", kolstr);
+  value("Координата xx=", xx);
+  value("Координата yy=", yy);
+  value("Размерность лекционного массива b=", b);
+  line(" ");
+  line(" ");
+  // Whatever the cells hold, control bytes and picture data included.
+  for (int r = 1; r <= 25; ++r) {
+    std::string row(80, ' ');
+    for (int k = 1; k <= 80; ++k) row[k - 1] = static_cast<char>(pc.memory.character(r, k));
+    line(row);
+  }
+  line("");
+  line(dos("Ошибка N") + numberform(static_cast<float>(state.err)) + dos("в строке") +
+       numberform(static_cast<float>(state.erl)));
+  line(bar);
+  line("");
+}
+
+[[noreturn]] void stop(std::string report, int status) {
+  pc.present();
+  throw platform::ProgramExit{status, std::move(report)};
+}
+
+}  // namespace
+
+void errtrap() {
+  Procedure here(0);
+  const int number = state.err;
+  const int where = state.erl;
+  pc.files.closeAll();
+  try {
+    LogFile log(pc.files.directory / kLogName);
+    writerecord(log);
+    log.close();
+  } catch (const platform::RunError& failure) {
+    // The trap does not trap itself: report the second failure and stop,
+    // keeping whatever part of the record reached the log.
+    pc.files.closeAll();
+    const std::string report = dos("Ошибка") + numberform(static_cast<float>(failure.number)) +
+                               dos("при записи ") + kLogName;
+    pc.print(report);
+    pc.newline();
+    stop(report, number);
+  }
+  pc.files.closeAll();
+
+  const std::string items[] = {dos("Возникла ошибка N "), numberform(static_cast<float>(number)),
+                               dos(" в строке"), numberform(static_cast<float>(where))};
+  std::string report;
+  for (const auto& item : items) {
+    pc.print(item);
+    report += item;
+  }
+  pc.newline();
+  // A failure must not look like success to whoever started the program.
+  stop(report, number);
+}
+
+}  // namespace runa
