@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/label.h"
 #include "app/procedures.h"
 #include "app/state.h"
 #include "app/text.h"
@@ -81,8 +80,8 @@ void writerecord(LogFile& log) {
 
 }  // namespace
 
+// The trap keeps the failing place's label: it takes none of its own.
 void errtrap() {
-  Procedure here(0);
   const int number = state.err;
   const int where = state.erl;
   pc.files.closeAll();
