@@ -117,16 +117,19 @@ std::vector<Range> checkIndex(const DataFile& index, const DataFile& lecture,
       findings.push_back(at(index.where, line,
                             "lines " + pair + ": the first is past the last + 1"));
     } else if (first <= last) {
-      if (first < 1) {
+      const long size = lecture.bytes ? static_cast<long>(lecture.records()) : kMaxLineNumber;
+      if (first < 1)
+        findings.push_back(at(index.where, line, "lines " + pair + ": the first is below 1"));
+      else if (last > size)
         findings.push_back(at(index.where, line,
-                              "lines " + pair + ": the first is below 1"));
-      } else if (lecture.bytes && static_cast<std::size_t>(last) > lecture.records()) {
-        findings.push_back(at(index.where, line,
-                              "lines " + pair + " reach past the end of " + lecture.where +
-                                  " (" + std::to_string(lecture.records()) + " records)"));
-      } else {
-        ranges.push_back({static_cast<int>(k), first, last});
-      }
+                              "lines " + pair + " reach past the end of " + kLectureName +
+                                  " (" + std::to_string(size) + " records)"));
+      // The part inside the file still counts for the checks across
+      // topics, so that one bad number is not reported again as lines
+      // without a topic.
+      const long from = std::max(first, 1L);
+      const long to = std::min(last, size);
+      if (from <= to) ranges.push_back({static_cast<int>(k), from, to});
     }
   }
   return ranges;

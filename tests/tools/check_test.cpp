@@ -1,0 +1,145 @@
+// runadata check: silent on a clean set, one line per problem otherwise.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/tools/harness.h"
+
+namespace runadata_test {
+namespace {
+
+// The small set built: topics of 2, 3, 1, 2, 3, 1, ... lines, so topic 1
+// is lines 1..2, topic 2 lines 3..5, topic 3 line 6, ..., topic 15 line 30.
+fs::path builtSmallSet(const TempDir& dir) {
+  smallSet().write(dir / "src");
+  const Result run = runadata({"build", (dir / "src").string(), (dir / "set").string()});
+  if (run.status != 0) throw std::runtime_error(run.err);
+  return dir / "set";
+}
+
+void patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
+  std::string content = readFile(file);
+  content.replace(offset, bytes.size(), bytes);
+  writeFile(file, content);
+}
+
+void setIndex(const fs::path& set, int topic, const std::string& fields) {
+  patch(set / "runabaza.dat", (topic - 1) * 10, fields);
+}
+
+TEST(Check, CleanSetSaysNothing) {
+  TempDir dir;
+  const fs::path set = builtSmallSet(dir);
+  const Result run = runadata({"check", set.string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+// Number fields are read as the program reads them: blanks anywhere,
+// leading zeros and a sign change nothing.
+class CheckNumberField : public testing::TestWithParam<std::string> {};
+
+TEST_P(CheckNumberField, ReadsAsTheSameLine) {
+  TempDir dir;
+  const fs::path set = builtSmallSet(dir);
+  setIndex(set, 15, GetParam());
+  const Result run = runadata({"check", set.string()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CheckNumberField,
+                         testing::Values("30  30  ", "00300030", "3 0 3 0 ", " +30+ 30",
+                                         "\t30\t\r30\n"));
+
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path&)> apply;
+  std::vector<std::string> findings;  // file names relative to the set
+};
+
+class CheckReports : public testing::TestWithParam<Damage> {};
+
+TEST_P(CheckReports, EachProblemOnItsOwnLine) {
+  TempDir dir;
+  const fs::path set = builtSmallSet(dir);
+  const Damage& damage = GetParam();
+  damage.apply(set);
+  const std::string before = readFile(set / "runalect.dat");
+
+  const Result run = runadata({"check", set.string()});
+  std::string expected;
+  for (const auto& finding : damage.findings) expected += (set / finding).string() + "\n";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(set / "runalect.dat"), before);  // changes nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CheckReports,
+    testing::Values(
+        Damage{"PastLectureSize", [](const fs::path& s) { setIndex(s, 15, "  30  31"); },
+               {"runabaza.dat:15: lines 30..31 reach past the end of runalect.dat (30 records)"}},
+        Damage{"FirstBelowOne", [](const fs::path& s) { setIndex(s, 1, "   0   2"); },
+               {"runabaza.dat:1: lines 0..2: the first is below 1"}},
+        Damage{"Overlap", [](const fs::path& s) { setIndex(s, 2, "   2   5"); },
+               {"runabaza.dat:2: topic 2 shares lecture line 2 with topic 1"}},
+        Damage{"FirstPastLastPlusOne", [](const fs::path& s) { setIndex(s, 4, "   9   7"); },
+               {"runabaza.dat:4: lines 9..7: the first is past the last + 1",
+                "runalect.dat:7: lines 7..8 in no topic"}},
+        Damage{"NotANumber", [](const fs::path& s) { setIndex(s, 1, "1x     2"); },
+               {"runabaza.dat:1: first line field \"1x  \" is not a number",
+                "runalect.dat:1: lines 1..2 in no topic"}},
+        Damage{"ZeroBytesInLastField",
+               [](const fs::path& s) { setIndex(s, 3, std::string("   6\0\0\0\0", 8)); },
+               {"runabaza.dat:3: last line field \"\\x00\\x00\\x00\\x00\" is not a number",
+                "runalect.dat:6: line 6 in no topic"}},
+        Damage{"IndexRecordEnd", [](const fs::path& s) { patch(s / "runabaza.dat", 28, "\n\r"); },
+               {"runabaza.dat:3: record ends in 0x0A 0x0D, not CR LF"}},
+        Damage{"ZeroByteInLine",
+               [](const fs::path& s) { patch(s / "runalect.dat", 2 * 71 + 4, std::string(1, '\0')); },
+               {"runalect.dat:3: zero byte in column 5"}},
+        Damage{"EscapeInHelp",
+               [](const fs::path& s) { patch(s / "runahelp.dat", 9 * 71, "\x1b"); },
+               {"runahelp.dat:10: control character 0x1B in column 1"}},
+        Damage{"LectureRecordEnd",
+               [](const fs::path& s) { patch(s / "runalect.dat", 71 + 69, "  "); },
+               {"runalect.dat:2: record ends in 0x20 0x20, not CR LF"}},
+        Damage{"ShortHelp",
+               [](const fs::path& s) {
+                 writeFile(s / "runahelp.dat", readFile(s / "runahelp.dat").substr(0, 75 * 71));
+               },
+               {"runahelp.dat: 75 records, the two help texts need 76"}},
+        Damage{"SizeNotAMultiple",
+               [](const fs::path& s) {
+                 writeFile(s / "runalect.dat", readFile(s / "runalect.dat") + "x");
+               },
+               {"runalect.dat: 2131 bytes, not a whole number of 71-byte records"}},
+        Damage{"LineInNoTopic",
+               [](const fs::path& s) {
+                 writeFile(s / "runalect.dat", readFile(s / "runalect.dat") + record("extra"));
+               },
+               {"runalect.dat:31: line 31 in no topic"}},
+        Damage{"ShortIndex",
+               [](const fs::path& s) {
+                 writeFile(s / "runabaza.dat", readFile(s / "runabaza.dat").substr(0, 140));
+               },
+               {"runabaza.dat: 14 records, the 15 topics of the menu need 15",
+                "runalect.dat:30: line 30 in no topic"}},
+        Damage{"MissingHelp", [](const fs::path& s) { fs::remove(s / "runahelp.dat"); },
+               {"runahelp.dat: missing"}}),
+    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST(Check, EmptyDirectoryMissesAllThreeFiles) {
+  TempDir dir;
+  const Result run = runadata({"check", dir.path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, (dir / "runabaza.dat").string() + ": missing\n" +
+                         (dir / "runalect.dat").string() + ": missing\n" +
+                         (dir / "runahelp.dat").string() + ": missing\n");
+}
+
+}  // namespace
+}  // namespace runadata_test

@@ -1,0 +1,116 @@
+#include "tests/tools/harness.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace runadata_test {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "runadata-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+Result runadata(const std::vector<std::string>& args) {
+  const TempDir capture;
+  const std::string outPath = (capture / "out").string();
+  const std::string errPath = (capture / "err").string();
+
+  std::vector<std::string> argv = {RUNADATA_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, RUNADATA_PATH, &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " RUNADATA_PATH);
+
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
+  Result run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = readFile(outPath);
+  run.err = readFile(errPath);
+  return run;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SourceTree::write(const fs::path& datadir) const {
+  const auto text = [](const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+  };
+  fs::create_directories(datadir / "topics");
+  for (std::size_t k = 0; k < topics.size(); ++k)
+    if (!names[k].empty()) writeFile(datadir / "topics" / names[k], text(topics[k]));
+  writeFile(datadir / "help" / "menu.txt", text(menu));
+  writeFile(datadir / "help" / "viewer.txt", text(viewer));
+}
+
+SourceTree smallSet() {
+  SourceTree tree;
+  for (int k = 1; k <= 15; ++k) {
+    auto& lines = tree.topics[k - 1];
+    lines.push_back("Тема " + std::to_string(k));
+    for (int i = 1; i <= k % 3; ++i) lines.push_back("строка " + std::to_string(i));
+    tree.names[k - 1] = (k < 10 ? "0" : "") + std::to_string(k) + "-t.txt";
+  }
+  for (int i = 1; i <= 39; ++i) tree.menu.push_back("меню " + std::to_string(i));
+  for (int i = 1; i <= 35; ++i) tree.viewer.push_back("вид " + std::to_string(i));
+  return tree;
+}
+
+std::string record(const std::string& cp866) {
+  std::string out = cp866;
+  out.resize(69, ' ');
+  return out + "\r\n";
+}
+
+std::string recordOf(const std::string& bytes, std::size_t k, std::size_t length) {
+  return bytes.substr((k - 1) * length, length);
+}
+
+}  // namespace runadata_test

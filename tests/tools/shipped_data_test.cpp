@@ -1,0 +1,81 @@
+// The data that ships with the program: it builds, checks clean, its
+// topics carry the menu's titles and a dump of it builds the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "tests/tools/harness.h"
+
+namespace runadata_test {
+namespace {
+
+// The main menu's titles, topic 1 first.
+const std::array<std::string, 15> kTitles = {
+    "Гемограмма",
+    "Белки крови",
+    "Остаточный азот и его компоненты",
+    "Липиды сыворотки крови",
+    "Осадочные пробы",
+    "Электролиты и металлы",
+    "Пигменты сыворотки крови",
+    "Показатели углеводного обмена",
+    "Ферменты крови",
+    "Гормоны и медиаторы",
+    "КОС и газы крови",
+    "Показатели САСС крови",
+    "Миелограмма",
+    "Объем циркулирующей крови",
+    "Гемодинамика, сократимость сердца"};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string trimmed(const std::string& line) {
+  const auto first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+TEST(ShippedData, BuildsChecksCleanAndRoundTrips) {
+  const fs::path data = fs::path(RUNA_SOURCE_DIR) / "data";
+  std::vector<std::string> topics;
+  for (const auto& name : listing(data / "topics"))
+    if (fs::path(name).extension() == ".txt") topics.push_back(name);
+  if (topics.size() < 15) GTEST_SKIP() << "only " << topics.size() << " topics written so far";
+
+  TempDir dir;
+  const Result built = runadata({"build", data.string(), (dir / "set").string()});
+  ASSERT_EQ(built.status, 0) << built.err;
+
+  const Result checked = runadata({"check", (dir / "set").string()});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out, "");
+
+  ASSERT_EQ(topics.size(), 15u);
+  for (std::size_t k = 0; k < topics.size(); ++k) {
+    const auto lines = linesOf(readFile(data / "topics" / topics[k]));
+    ASSERT_FALSE(lines.empty()) << topics[k];
+    EXPECT_EQ(trimmed(lines[0]), kTitles[k]) << topics[k];
+    EXPECT_GE(lines.size(), 60u) << topics[k];
+  }
+
+  const Result dumped = runadata({"dump", (dir / "set").string(), (dir / "dumped").string()});
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  const Result rebuilt = runadata({"build", (dir / "dumped").string(), (dir / "again").string()});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
+    EXPECT_EQ(readFile(dir / "set" / name), readFile(dir / "again" / name)) << name;
+}
+
+}  // namespace
+}  // namespace runadata_test
