@@ -4,7 +4,7 @@
 set -eu
 PACKAGES="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libvterm-dev console-setup-linux zlib1g-dev libsixel-dev \
-clang libclang-rt-14-dev python3"
+clang libclang-rt-14-dev python3 ncurses-term"
 [ $# -gt 0 ] && PACKAGES="$PACKAGES $*"
 
 missing=""
