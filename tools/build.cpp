@@ -17,8 +17,9 @@ DataSet assemble(const SourceSet& sources) {
     if (std::max(first, last) > kMaxLineNumber)
       throw Refusal(topic.where + ": the topics reach past lecture line " +
                     std::to_string(kMaxLineNumber) + ", the last an index field can name");
-    char record[kIndexRecord + 1];
-    std::snprintf(record, sizeof record, "%4ld%4ld\r\n", first, last);
+    // Both numbers are at most four digits here (checked above).
+    char record[32];
+    std::snprintf(record, sizeof record, "%4d%4d\r\n", static_cast<int>(first), static_cast<int>(last));
     set.index += record;
     for (const auto& line : topic.lines) set.lecture += textRecord(line);
     next = last + 1;
