@@ -1,13 +1,117 @@
 #pragma once
-// The PC's open files, so that closing all of them is one call.
+// The PC's open files: record files opened by bare name in the current
+// directory, each under a file number of its own, so that a reader can hold
+// its own handle and closing all of them is one call.
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
-struct FileTable {
+// The run-time error that a failed file operation raises, from the
+// system's error code.
+int fileErrorNumber(int errnum);
+[[noreturn]] void raiseFileError(int errnum);
+
+// A file descriptor owned by one object and closed with it.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+class FileTable {
+ public:
   // Where bare file names are looked for: the program's current directory.
   std::filesystem::path directory = ".";
-  void closeAll() {}
+
+  // Opens `name` for access by records of `recordLength` bytes and gives
+  // its file number. Reading and writing are asked for; a file that may
+  // only be read is opened for reading alone, and a missing one is created
+  // empty first. A file that can be neither opened nor created raises the
+  // error of its cause.
+  int open(std::string_view name, int recordLength);
+
+  // Record k of an open file: its bytes from offset (k - 1) x L, those past
+  // the end of the file read as zero bytes. k below 1 is error 63.
+  std::string readRecord(int number, long k) const;
+
+  bool isOpen(int number) const { return open_.contains(number); }
+  // Whether the file was opened for writing too.
+  bool writable(int number) const;
+  // Tells one opening of a number from a later one under the same number.
+  std::uint64_t serial(int number) const;
+  std::size_t openCount() const { return open_.size(); }
+
+  // Closing a number that is not open does nothing.
+  void close(int number) { open_.erase(number); }
+  void closeAll() { open_.clear(); }
+
+ private:
+  struct Entry {
+    UniqueFd fd;
+    int recordLength = 0;
+    bool writable = false;
+    std::uint64_t serial = 0;
+  };
+  const Entry& entry(int number) const;
+
+  std::map<int, Entry> open_;
+  std::uint64_t nextSerial_ = 1;
+};
+
+// One reader's own handle on a file of the table: opened by the reader and
+// closed when the reader is done with it or leaves.
+class OpenFile {
+ public:
+  OpenFile(FileTable& table, std::string_view name, int recordLength)
+      : table_(&table), number_(table.open(name, recordLength)), serial_(table.serial(number_)) {}
+  OpenFile(OpenFile&& other) noexcept
+      : table_(other.table_), number_(other.number_), serial_(other.serial_) {
+    other.table_ = nullptr;
+  }
+  OpenFile& operator=(OpenFile&&) = delete;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { close(); }
+
+  // A record, as FileTable::readRecord; a closed handle is error 52.
+  std::string record(long k) const;
+  int number() const { return number_; }
+  bool isOpen() const {
+    return table_ != nullptr && table_->isOpen(number_) && table_->serial(number_) == serial_;
+  }
+
+  // Closes the file unless something (the error trap's close-all) already
+  // did; a number reused since then is left alone.
+  void close() {
+    if (isOpen()) table_->close(number_);
+    table_ = nullptr;
+  }
+
+ private:
+  FileTable* table_;
+  int number_;
+  std::uint64_t serial_;
 };
 
 }  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// The printer of a real machine behind the PC's first parallel port: the
+// machine's own parallel port when it has one, written raw; otherwise the
+// system's default print queue through the `lp` command, one job per
+// printed document, in UTF-8 as today's spoolers expect.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/host.h"
+
+namespace platform {
+
+class LpPrinter : public PrinterDevice {
+ public:
+  explicit LpPrinter(std::filesystem::path port = "/dev/lp0", std::string command = "lp");
+
+  // Chooses the way to the printer: the port when it exists and can be
+  // written, else the spooler; with neither, error 68.
+  void open() override;
+  // Raw to the port; kept for the job on the spooler.
+  void write(std::span<const std::uint8_t> bytes) override;
+  // Hands the kept bytes to the spooler as one job (nothing when none were
+  // written); a job the spooler refuses is error 57.
+  void endJob() override;
+
+  enum class Way { None, Port, Spooler };
+  Way way() const { return way_; }
+
+  // The job's text: CP866 to UTF-8, a zero byte as a blank, line ends as
+  // they are, other control codes as the glyphs the screen shows for them.
+  static std::string jobText(std::string_view cp866);
+  // The fixed argument list the spooler is run with (no shell is involved).
+  static constexpr const char* kJobTitle = "RUNA";
+
+ private:
+  void writePort(std::span<const std::uint8_t> bytes);
+  void runJob(const std::string& text);
+
+  std::filesystem::path port_;
+  std::string command_;
+  Way way_ = Way::None;
+  UniqueFd portFd_;
+  std::string job_;
+};
+
+// Whether `command` names an executable file in one of the PATH folders.
+bool onPath(const std::string& command);
+
+}  // namespace platform

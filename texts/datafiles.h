@@ -1,0 +1,55 @@
+#pragma once
+// The three reference data files and the reading rules that the topic
+// viewer, the help viewer and printing share.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace runa {
+
+inline constexpr std::string_view kIndexFile = "runabaza.dat";
+inline constexpr std::string_view kLectureFile = "runalect.dat";
+inline constexpr std::string_view kHelpFile = "runahelp.dat";
+
+inline constexpr int kIndexRecord = 10;   // first line, last line, record end
+inline constexpr int kNumberField = 4;
+inline constexpr int kLineField = 69;
+inline constexpr int kTextRecord = 71;    // line field, record end
+
+// A number field: blanks (space, tab, line feed, carriage return) are
+// passed over wherever they stand, an optional sign and the digits after
+// it make the number, the first other character ends it; no digits is 0.
+long numberfield(std::string_view field);
+
+// Lines 1..n of a text, each the 69-character line field of its record.
+class TextLines {
+ public:
+  int count() const { return static_cast<int>(lines_.size()); }
+  // Line i; a row past the last line (a text shorter than its window)
+  // shows as blanks.
+  std::string_view line(int i) const;
+  void reserve(int n) { lines_.reserve(static_cast<std::size_t>(n)); }
+  void add(std::string line) { lines_.push_back(std::move(line)); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The line-range read: a table of n lines is made (a negative n is error
+// 9), the file is opened with a handle of the caller's own, and records
+// f .. f + n - 1 fill lines 1..n. The handle comes back open: the caller
+// keeps it for as long as it shows or prints the lines.
+platform::OpenFile readlines(std::string_view file, float f, float n, TextLines& lines);
+
+}  // namespace runa
+
+namespace runa {
+
+// The rows of a text viewer: row yy + i (i = 1 .. vsot - 2) shows line
+// c + i from column xx + 2, in the colours in force. A line fills its row
+// up to the frame's blank column and never moves on to the next row.
+void writelines(const TextLines& lines);
+
+}  // namespace runa
