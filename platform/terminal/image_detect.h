@@ -1,0 +1,80 @@
+#pragma once
+// Asking the terminal whether it shows images, and taking its answers out
+// of the input, so that no answer byte ever reaches the program as a key.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Sent once at start, in this order: the kitty graphics query, the size of a
+// cell in pixels, the device attributes. Every terminal answers the device
+// attributes, and answers in the order asked, so once that answer is in
+// nothing more is coming: a terminal that answered it but not the kitty
+// query does not show kitty images.
+inline constexpr std::string_view kImageQueries =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[16t"
+    "\x1b[c";
+
+// How long the host waits for the answers before it goes on without them.
+inline constexpr double kAnswerWait = 0.2;
+
+struct CellPixels {
+  int width = 0, height = 0;
+  bool known() const { return width > 0 && height > 0; }
+  friend bool operator==(const CellPixels&, const CellPixels&) = default;
+};
+
+struct ImageAnswers {
+  bool deviceAttributes = false;  // the device attributes answer has come
+  bool sixel = false;             // ... and it lists attribute 4
+  bool kitty = false;             // the kitty query was answered OK
+  CellPixels cell;                // the cell size answer, when one came
+};
+
+// An incremental filter over the bytes read from the terminal. It stays in
+// the input path for the whole run: an answer that arrives after the host
+// stopped waiting is still taken out.
+class TerminalAnswers {
+ public:
+  // Returns, in order and untouched, every byte of `input` that is not part
+  // of an answer. Bytes that might begin an answer (an Esc, ESC [ 6 ...) are
+  // held until the bytes after them show what they are.
+  std::string filter(std::string_view input);
+  // The input has paused: held bytes that might still be a key (a lone Esc,
+  // ESC [ 6 ; 5 ...) are returned as keys. The head of something that can
+  // only be an answer stays held for the rest of it.
+  std::string releaseHeld();
+  bool holding() const { return !held_.empty(); }
+  // The device attributes answer, the last one asked for, is in.
+  bool settled() const { return answers_.deviceAttributes; }
+  const ImageAnswers& answers() const { return answers_; }
+
+ private:
+  enum class State { Ground, Esc, CsiStart, CsiSize, CsiReply, Apc, ApcBody, ApcEsc };
+  void step(char byte, std::string& keys);
+  void notAnswer(char byte, std::string& keys);
+  void hold(char byte);
+  void complete();
+
+  State state_ = State::Ground;
+  std::string held_;
+  ImageAnswers answers_;
+};
+
+// Whether the host should still wait for the answers to queries sent at
+// `sentAt` (times in seconds on one clock).
+bool awaitingAnswers(const TerminalAnswers& answers, double sentAt, double now);
+
+// The cell size from TIOCGWINSZ (ws_col, ws_row, ws_xpixel, ws_ypixel);
+// unknown when the terminal leaves the pixel fields 0.
+CellPixels cellFromWindow(int columns, int rows, int xPixels, int yPixels);
+
+enum class ImageOutput { Blocks, Sixel, Kitty };
+
+// Kitty images where the terminal said it shows them (the terminal scales
+// them, and they are the smaller stream); else sixel, which needs the cell
+// size to be sized; else block characters.
+ImageOutput chooseImageOutput(const ImageAnswers& answers, CellPixels cell);
+
+}  // namespace platform

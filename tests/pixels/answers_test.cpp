@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/image_detect.h"
+
+namespace {
+
+using platform::CellPixels;
+using platform::ImageAnswers;
+using platform::ImageOutput;
+using platform::TerminalAnswers;
+
+// Keys as terminals send them, among them every form that begins like an
+// answer: PgDn and Ctrl+PgDn (ESC [ 6), Alt+_ (ESC _), a lone Esc before a
+// cursor key.
+const std::vector<std::string> kKeys = {
+    "a",          "\x1b[6~", "\x1b[6;5~", "\x1b_x", "\x1bOP", "\x1b\x1b[B",
+    "\xd0\xb6",   "\r",      "\x1b[A",    "\x1b[1;3D", "Z",    "\x1b[15;2~",
+};
+
+struct Terminal {
+  const char* name;
+  std::vector<std::string> answers;  // in the order the terminal sends them
+  ImageAnswers expected;
+};
+
+const std::vector<Terminal> kTerminals = {
+    {"sixel", {"\x1b[6;20;10t", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}}},
+    {"kitty", {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?62;c"}, {true, false, true, {8, 17}}},
+    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}}},
+    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}}},
+    // A class number of 4 is not the sixel attribute.
+    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}}},
+    {"silent", {}, {false, false, false, {}}},
+};
+
+// Keys and answers interleaved: a key, an answer, a key, ... and the keys
+// alone in their order.
+struct Stream {
+  std::string bytes, keys;
+};
+Stream interleave(const Terminal& t) {
+  Stream s;
+  std::size_t k = 0;
+  for (const auto& answer : t.answers) {
+    s.bytes += kKeys[k % kKeys.size()] + answer;
+    s.keys += kKeys[k % kKeys.size()];
+    ++k;
+  }
+  for (; k < kKeys.size(); ++k) {
+    s.bytes += kKeys[k];
+    s.keys += kKeys[k];
+  }
+  // The stream ends on a complete key, so nothing may stay held.
+  s.bytes += "q";
+  s.keys += "q";
+  return s;
+}
+
+void expectAnswers(const ImageAnswers& got, const ImageAnswers& want, const std::string& where) {
+  EXPECT_EQ(got.deviceAttributes, want.deviceAttributes) << where;
+  EXPECT_EQ(got.sixel, want.sixel) << where;
+  EXPECT_EQ(got.kitty, want.kitty) << where;
+  EXPECT_EQ(got.cell, want.cell) << where;
+}
+
+TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
+  for (const auto& t : kTerminals) {
+    const Stream s = interleave(t);
+    for (std::size_t split = 0; split <= s.bytes.size(); ++split) {
+      TerminalAnswers filter;
+      std::string keys = filter.filter(s.bytes.substr(0, split));
+      keys += filter.filter(s.bytes.substr(split));
+      const std::string where = std::string(t.name) + " split at " + std::to_string(split);
+      EXPECT_EQ(keys, s.keys) << where;
+      EXPECT_FALSE(filter.holding()) << where;
+      expectAnswers(filter.answers(), t.expected, where);
+      EXPECT_EQ(filter.settled(), t.expected.deviceAttributes) << where;
+    }
+  }
+}
+
+TEST(TerminalAnswers, ByteByByte) {
+  for (const auto& t : kTerminals) {
+    const Stream s = interleave(t);
+    TerminalAnswers filter;
+    std::string keys;
+    for (const char c : s.bytes) keys += filter.filter(std::string_view(&c, 1));
+    EXPECT_EQ(keys, s.keys) << t.name;
+    expectAnswers(filter.answers(), t.expected, t.name);
+  }
+}
+
+TEST(TerminalAnswers, SettledOnlyOnceTheDeviceAttributesAnswerIsWhole) {
+  TerminalAnswers filter;
+  EXPECT_EQ(filter.filter("\x1b_Gi=31;OK\x1b\\\x1b[?62;4"), "");
+  EXPECT_TRUE(filter.answers().kitty);
+  EXPECT_FALSE(filter.settled());
+  EXPECT_EQ(filter.filter("c"), "");
+  EXPECT_TRUE(filter.settled());
+  EXPECT_TRUE(filter.answers().sixel);
+}
+
+TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
+  // What may still be a key goes on as keys; the head of an answer is kept
+  // and the rest of it taken out when it comes.
+  struct Case {
+    const char* held;
+    const char* rest;  // nullptr: released at the pause
+  };
+  const Case cases[] = {
+      {"\x1b", nullptr},      {"\x1b[", nullptr},   {"\x1b[6", nullptr},
+      {"\x1b[6;5", nullptr},  {"\x1b_", nullptr},   {"\x1b[6;20;", "10t"},
+      {"\x1b[?", "62;4c"},    {"\x1b[?62;4", "c"},  {"\x1b_G", "i=31;OK\x1b\\"},
+      {"\x1b_Gi=31;O", "K\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.held + 1);
+    TerminalAnswers filter;
+    EXPECT_EQ(filter.filter(c.held), "") << where;
+    EXPECT_TRUE(filter.holding()) << where;
+    EXPECT_EQ(filter.releaseHeld(), c.rest ? "" : std::string(c.held)) << where;
+    EXPECT_EQ(filter.holding(), c.rest != nullptr) << where;
+    EXPECT_EQ(filter.filter(c.rest ? c.rest : "x"), c.rest ? "" : "x") << where;
+    EXPECT_FALSE(filter.holding()) << where;
+  }
+}
+
+TEST(TerminalAnswers, LateAnswersAreStillTakenOut) {
+  TerminalAnswers filter;
+  const double sentAt = 10.0;
+  EXPECT_TRUE(platform::awaitingAnswers(filter, sentAt, 10.0));
+  EXPECT_TRUE(platform::awaitingAnswers(filter, sentAt, 10.0 + platform::kAnswerWait * 0.9));
+  EXPECT_EQ(filter.filter("k"), "k");
+  EXPECT_FALSE(platform::awaitingAnswers(filter, sentAt, 10.0 + platform::kAnswerWait));
+  // The host has gone on with block characters; the answers come now.
+  EXPECT_EQ(filter.filter("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd"), "abcd");
+  EXPECT_TRUE(filter.answers().kitty);
+  EXPECT_TRUE(filter.answers().sixel);
+}
+
+TEST(TerminalAnswers, TheWaitEndsAsSoonAsTheAnswersAreIn) {
+  TerminalAnswers filter;
+  filter.filter("\x1b[?62;22c");
+  EXPECT_FALSE(platform::awaitingAnswers(filter, 10.0, 10.001));
+}
+
+TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
+  TerminalAnswers filter;
+  std::string reply = "\x1b[?62";
+  for (int i = 0; i < 400; ++i) reply += ";1";
+  reply += ";4c";
+  EXPECT_EQ(filter.filter("<" + reply + ">"), "<>");
+  EXPECT_TRUE(filter.settled());
+  std::string apc = "\x1b_Gi=31;" + std::string(5000, 'E') + "\x1b\\";
+  EXPECT_EQ(filter.filter("[" + apc + "]"), "[]");
+  EXPECT_FALSE(filter.answers().kitty);
+}
+
+TEST(TerminalAnswers, TheQueriesAskKittyAndCellSizeBeforeTheDeviceAttributes) {
+  const std::string_view q = platform::kImageQueries;
+  const auto kitty = q.find("\x1b_G");
+  const auto size = q.find("\x1b[16t");
+  const auto attributes = q.find("\x1b[c");
+  ASSERT_NE(kitty, std::string_view::npos);
+  ASSERT_NE(size, std::string_view::npos);
+  ASSERT_NE(attributes, std::string_view::npos);
+  EXPECT_LT(kitty, attributes);
+  EXPECT_LT(size, attributes);
+  EXPECT_EQ(attributes + 3, q.size());
+  EXPECT_NE(q.find("i=31"), std::string_view::npos);
+  EXPECT_NE(q.find("a=q"), std::string_view::npos);
+}
+
+TEST(ImageOutput, ChosenFromTheAnswers) {
+  struct Case {
+    bool sixel, kitty;
+    CellPixels cell;
+    ImageOutput expected;
+  };
+  const Case cases[] = {
+      {false, false, {10, 20}, ImageOutput::Blocks}, {true, false, {10, 20}, ImageOutput::Sixel},
+      {true, false, {}, ImageOutput::Blocks},        {false, true, {}, ImageOutput::Kitty},
+      {true, true, {10, 20}, ImageOutput::Kitty},
+  };
+  for (const auto& c : cases) {
+    ImageAnswers a;
+    a.deviceAttributes = true;
+    a.sixel = c.sixel;
+    a.kitty = c.kitty;
+    EXPECT_EQ(platform::chooseImageOutput(a, c.cell), c.expected)
+        << c.sixel << c.kitty << c.cell.width;
+  }
+}
+
+TEST(CellPixels, FromTheWindowSize) {
+  EXPECT_EQ(platform::cellFromWindow(80, 24, 800, 480), (CellPixels{10, 20}));
+  EXPECT_EQ(platform::cellFromWindow(100, 30, 905, 510), (CellPixels{9, 17}));
+  EXPECT_FALSE(platform::cellFromWindow(80, 24, 0, 0).known());
+  EXPECT_FALSE(platform::cellFromWindow(0, 0, 800, 480).known());
+}
+
+}  // namespace
