@@ -174,8 +174,11 @@ TEST_F(Program, CreditCodesArePrintableAndReadAsCredits) {
 }
 
 TEST_F(Program, StartUpSetsKeysColoursAndTables) {
-  host.keyOnWait(charKey(27));
-  run(host);
+  host.keyAt(0, charKey('x'));  // past the intro
+  host.keyOnWait(charKey(' '));  // the credits
+  host.keyOnWait(charKey(27));   // leave the menu
+  host.keyOnWait(charKey(' '));  // the farewell
+  EXPECT_EQ(run(host), 0);
   EXPECT_EQ(kesc, "\x1b");
   EXPECT_EQ(kenter, "\r");
   const std::pair<std::string*, int> extended[] = {{&khome, 71}, {&kend, 79}, {&kpgup, 73},
