@@ -1,0 +1,208 @@
+// The record files and the reading rules of the data files: number fields,
+// records past the end, opening missing and read-only files, the errors of
+// failed openings, the line-range read, and the registry's close-all.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "app/procedures.h"
+#include "app/state.h"
+#include "platform/files.h"
+#include "platform/run_error.h"
+#include "tests/texts/texts_fixture.h"
+#include "texts/datafiles.h"
+
+namespace {
+
+using namespace textstest;
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::RunError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+TEST(NumberField, ReadsBlanksSignsAndStopsAtTheFirstOtherCharacter) {
+  const std::pair<std::string, long> cases[] = {
+      {"  12", 12},
+      {"12  ", 12},
+      {"0012", 12},
+      {"1 2 ", 12},
+      {"\t1\n2", 12},
+      {"\r 12", 12},
+      {"9999", 9999},
+      {"   0", 0},
+      {"    ", 0},
+      {std::string(4, '\0'), 0},
+      {std::string("1\0" "23", 4), 1},
+      {"-12 ", -12},
+      {" - 7", -7},
+      {"+45 ", 45},
+      {"12-3", 12},
+      {"1.5 ", 1},
+      {"ab12", 0},
+      {"--12", 0},
+      {"-   ", 0},
+  };
+  for (const auto& [field, value] : cases) EXPECT_EQ(runa::numberfield(field), value) << platform::cp866::toUtf8(field);
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override { table.directory = dir.path(); }
+  TempDir dir;
+  platform::FileTable table;
+};
+
+TEST_F(Files, RecordKIsTheLBytesFromOffsetKMinus1TimesL) {
+  writeFile(dir / "f.dat", "aaaaaaaaaabbbbbbbbbbccccccccccddd");
+  const int f = table.open("f.dat", 10);
+  EXPECT_TRUE(table.writable(f));
+  EXPECT_EQ(table.readRecord(f, 1), "aaaaaaaaaa");
+  EXPECT_EQ(table.readRecord(f, 3), "cccccccccc");
+  // A last record cut short is completed with zero bytes; one wholly past
+  // the end is all zero bytes.
+  EXPECT_EQ(table.readRecord(f, 4), std::string("ddd") + std::string(7, '\0'));
+  EXPECT_EQ(table.readRecord(f, 5), std::string(10, '\0'));
+  EXPECT_EQ(table.readRecord(f, 100000), std::string(10, '\0'));
+  for (long k : {0L, -1L}) EXPECT_EQ(errorOf([&] { table.readRecord(f, k); }), 63) << k;
+  // Reading changes nothing of the file.
+  EXPECT_EQ(readFile(dir / "f.dat"), "aaaaaaaaaabbbbbbbbbbccccccccccddd");
+}
+
+TEST_F(Files, AMissingFileIsCreatedEmpty) {
+  const int f = table.open("new.dat", 71);
+  ASSERT_TRUE(fs::exists(dir / "new.dat"));
+  EXPECT_EQ(fs::file_size(dir / "new.dat"), 0u);
+  EXPECT_EQ(table.readRecord(f, 1), std::string(71, '\0'));
+}
+
+TEST_F(Files, EachOpeningHasItsOwnNumberAndCloseAllClosesThemAll) {
+  writeFile(dir / "a.dat", "0123456789");
+  const int first = table.open("a.dat", 10);
+  const int second = table.open("a.dat", 5);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(table.readRecord(first, 1), "0123456789");
+  EXPECT_EQ(table.readRecord(second, 2), "56789");
+  table.close(first);
+  EXPECT_EQ(table.readRecord(second, 1), "01234");
+  EXPECT_EQ(table.openCount(), 1u);
+  table.closeAll();
+  EXPECT_EQ(table.openCount(), 0u);
+  // Reading through a closed number is the PC's "bad file number".
+  EXPECT_EQ(errorOf([&] { table.readRecord(second, 1); }), 52);
+}
+
+TEST_F(Files, AHandleLeftAfterCloseAllLeavesALaterOpeningAlone) {
+  writeFile(dir / "a.dat", "0123456789");
+  platform::OpenFile stale(table, "a.dat", 10);
+  EXPECT_TRUE(stale.isOpen());
+  table.closeAll();
+  EXPECT_FALSE(stale.isOpen());
+  const int reused = table.open("a.dat", 10);
+  EXPECT_EQ(reused, stale.number());
+  stale.close();
+  EXPECT_TRUE(table.isOpen(reused));
+  EXPECT_EQ(errorOf([&] { (void)stale.record(1); }), 52);
+  {
+    platform::OpenFile scoped(table, "a.dat", 10);
+    EXPECT_EQ(table.openCount(), 2u);
+  }
+  EXPECT_EQ(table.openCount(), 1u);
+}
+
+TEST_F(Files, AFileThatMayOnlyBeReadIsOpenedForReadingAlone) {
+  writeFile(dir / "ro.dat", "0123456789");
+  fs::permissions(dir / "ro.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  writeFile(dir / "secret.dat", "x");
+  fs::permissions(dir / "secret.dat", fs::perms::none);
+  const std::string complaint = asOrdinaryUser(dir.path(), [this]() -> std::string {
+    platform::FileTable t;
+    t.directory = dir.path();
+    const int f = t.open("ro.dat", 10);
+    if (t.writable(f)) return "opened for writing";
+    if (t.readRecord(f, 1) != "0123456789") return "wrong record";
+    // A missing file where none may be created, and a file that may not
+    // even be read: permission denied.
+    t.directory = dir / "locked";
+    if (const int e = errorOf([&] { t.open("new.dat", 10); }); e != 70) return "locked: " + std::to_string(e);
+    if (fs::exists(dir / "locked" / "new.dat")) return "created in a locked folder";
+    t.directory = dir.path();
+    if (const int e = errorOf([&] { t.open("secret.dat", 10); }); e != 70) return "secret: " + std::to_string(e);
+    return "";
+  });
+  EXPECT_EQ(complaint, "");
+}
+
+TEST_F(Files, AFileThatCannotBeOpenedGivesThePathError) {
+  fs::create_directory(dir / "runabaza.dat");
+  EXPECT_EQ(errorOf([&] { table.open("runabaza.dat", 10); }), 75);
+  table.directory = dir / "no" / "such" / "folder";
+  EXPECT_EQ(errorOf([&] { table.open("runabaza.dat", 10); }), 75);
+  EXPECT_EQ(table.openCount(), 0u);
+}
+
+TEST(FileErrors, TheSystemsCausesMapToThePCsNumbers) {
+  const std::pair<int, int> cases[] = {{EACCES, 70}, {EPERM, 70},   {EROFS, 70},  {ENOSPC, 61},
+                                       {EIO, 57},    {ENOENT, 75},  {ENOTDIR, 75}, {EISDIR, 75},
+                                       {EMFILE, 75}, {ENAMETOOLONG, 75}};
+  for (const auto& [errnum, number] : cases) EXPECT_EQ(platform::fileErrorNumber(errnum), number) << errnum;
+}
+
+class LineRange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runa::state = runa::State{};
+    runa::pc.reset(host);
+    runa::pc.files.directory = dir.path();
+  }
+  TempDir dir;
+  platform::HeadlessHost host;
+};
+
+TEST_F(LineRange, LoadsRecordsFToFPlusNMinus1WithoutTheirRecordEnds) {
+  writeFile(dir / "runalect.dat", textFile('L', 30));
+  runa::TextLines lines;
+  platform::OpenFile handle = runa::readlines(runa::kLectureFile, 7, 5, lines);
+  ASSERT_EQ(lines.count(), 5);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(lines.line(i), lectureLine(6 + i));
+  // The handle stays open for the caller.
+  EXPECT_TRUE(handle.isOpen());
+  EXPECT_EQ(runa::pc.files.openCount(), 1u);
+  handle.close();
+  EXPECT_EQ(runa::pc.files.openCount(), 0u);
+}
+
+TEST_F(LineRange, ANegativeCountFailsBeforeTheFileIsOpened) {
+  runa::TextLines lines;
+  EXPECT_EQ(errorOf([&] { runa::readlines(runa::kLectureFile, 5, -1, lines); }), 9);
+  EXPECT_FALSE(fs::exists(dir / "runalect.dat"));
+  // A count of 0 reads nothing, but the file is opened (and so created).
+  platform::OpenFile handle = runa::readlines(runa::kLectureFile, 0, 0, lines);
+  EXPECT_EQ(lines.count(), 0);
+  EXPECT_TRUE(fs::exists(dir / "runalect.dat"));
+}
+
+TEST_F(LineRange, LoadtopicReadsTheTopicsIndexRecordAndClosesTheIndex) {
+  writeFile(dir / "runabaza.dat", indexFile({{"   1", "   2"}, {"  10", "  20"}, {" 120", " 245"}}));
+  runa::topic = 3;
+  runa::loadtopic();
+  EXPECT_EQ(runa::n1, 120);
+  EXPECT_EQ(runa::n2, 245);
+  EXPECT_EQ(runa::b, 126);
+  EXPECT_EQ(runa::pc.files.openCount(), 0u);
+  // A topic past the end of the index reads as zero bytes: lines 0..0.
+  runa::topic = 15;
+  runa::loadtopic();
+  EXPECT_EQ(runa::n1, 0);
+  EXPECT_EQ(runa::n2, 0);
+  EXPECT_EQ(runa::b, 1);
+}
+
+}  // namespace
