@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/run.h"
+#include "app/state.h"
+#include "platform/headless/headless_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Failure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("runa-failure-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Past the intro and the credits, then Enter on the first topic.
+  int chooseFirstTopic(platform::LocalTime at, std::string* report = nullptr) {
+    platform::HeadlessHost host;
+    host.startTime = at;
+    host.keyAt(0, platform::charKey(' '));
+    host.keyOnWait(platform::charKey(' '));
+    host.keyOnWait(platform::charKey(13));
+    return runa::run(host, dir, report);
+  }
+
+  fs::path dir;
+};
+
+// The index file is missing: opening it creates it empty, its record reads
+// as zeros, and the first lecture line asked for is record 0.
+TEST_F(Failure, AMissingIndexEndsInTheTrapWithAGoldenRecord) {
+  std::string report;
+  EXPECT_EQ(chooseFirstTopic({2026, 12, 22, 10, 30, 0}, &report), 63);
+  EXPECT_TRUE(fs::exists(dir / "runabaza.dat"));
+  EXPECT_EQ(fs::file_size(dir / "runabaza.dat"), 0u);
+  EXPECT_EQ(runa::state.erl, 920);
+
+  const fs::path golden = fs::path(RUNA_SOURCE_DIR) / "tests/app/golden/missing-index.err";
+  const std::string log = slurp(dir / "runa-!!!.err");
+  if (!fs::exists(golden)) {
+    fs::create_directories(golden.parent_path());
+    std::ofstream(golden, std::ios::binary) << log;
+    FAIL() << "wrote " << golden << ": review it and run again";
+  }
+  EXPECT_EQ(log, slurp(golden));
+
+  // A second failure in a later run adds its record after the first.
+  EXPECT_EQ(chooseFirstTopic({2026, 12, 23, 8, 0, 0}), 63);
+  const std::string both = slurp(dir / "runa-!!!.err");
+  ASSERT_GT(both.size(), log.size());
+  EXPECT_EQ(both.substr(0, log.size()), log);
+  EXPECT_EQ(both.size(), 2 * log.size());
+  EXPECT_NE(both.find("23-12-2026", log.size()), std::string::npos);
+}
+
+}  // namespace
