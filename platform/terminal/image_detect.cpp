@@ -33,7 +33,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string TerminalAnswers::filter(std::string_view input) {
+std::string TerminalAnswers::filter(std::string_view input, double now) {
+  now_ = now;
   std::string keys;
   keys.reserve(input.size());
   for (const char byte : input) step(byte, keys);
@@ -59,6 +60,7 @@ void TerminalAnswers::step(char byte, std::string& keys) {
     case State::Ground:
       if (byte == kEsc) {
         held_.assign(1, byte);
+        since_ = now_;
         state_ = State::Esc;
       } else {
         keys.push_back(byte);
@@ -157,29 +159,36 @@ void TerminalAnswers::complete() {
   state_ = State::Ground;
 }
 
-std::string TerminalAnswers::releaseHeld() {
-  bool mayBeKey = false;
+bool TerminalAnswers::mayBeKey() const {
   switch (state_) {
     case State::Esc:
     case State::CsiStart:
     case State::Apc:
-      mayBeKey = true;
-      break;
+      return true;
     case State::CsiSize: {
       // ESC [ 6 ; 5 ~ is Ctrl+PgDn; a second ';' makes it a size answer.
       int separators = 0;
       for (const char c : held_) separators += c == ';';
-      mayBeKey = separators < 2;
-      break;
+      return separators < 2;
     }
     default:
-      break;
+      return false;
   }
-  if (!mayBeKey) return {};
-  std::string keys;
-  keys.swap(held_);
+}
+
+std::optional<double> TerminalAnswers::deadline() const {
+  if (held_.empty()) return std::nullopt;
+  return since_ + (mayBeKey() ? kKeyWait : kAnswerRestWait);
+}
+
+TerminalAnswers::Released TerminalAnswers::expire(double now) {
+  const auto due = deadline();
+  if (!due || now < *due) return {};
+  Released released{{}, since_};
+  if (mayBeKey()) released.keys.swap(held_);
+  held_.clear();
   state_ = State::Ground;
-  return keys;
+  return released;
 }
 
 bool awaitingAnswers(const TerminalAnswers& answers, double sentAt, double now) {

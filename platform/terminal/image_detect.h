@@ -1,6 +1,7 @@
 #pragma once
 // Asking the terminal whether it shows images, and taking its answers out
 // of the input, so that no answer byte ever reaches the program as a key.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,14 +38,31 @@ struct ImageAnswers {
 // stopped waiting is still taken out.
 class TerminalAnswers {
  public:
-  // Returns, in order and untouched, every byte of `input` that is not part
-  // of an answer. Bytes that might begin an answer (an Esc, ESC [ 6 ...) are
-  // held until the bytes after them show what they are.
-  std::string filter(std::string_view input);
-  // The input has paused: held bytes that might still be a key (a lone Esc,
-  // ESC [ 6 ; 5 ...) are returned as keys. The head of something that can
-  // only be an answer stays held for the rest of it.
-  std::string releaseHeld();
+  // How long bytes that may still be a key (a lone Esc, ESC [ 6 ; 5 ...)
+  // wait for what follows; the key decoder's own wait for an Esc.
+  static constexpr double kKeyWait = 0.035;
+  // How long the head of something that can only be an answer waits for
+  // the rest before it is dropped, so a terminal that never finishes one
+  // cannot swallow the keys after it.
+  static constexpr double kAnswerRestWait = 1.0;
+
+  // Returns, in order and untouched, every byte of `input` (arrived at
+  // `now`) that is not part of an answer. Bytes that might begin an answer
+  // are held until the bytes after them show what they are, or their
+  // deadline passes.
+  std::string filter(std::string_view input, double now);
+
+  // When the held bytes must be decided, if any are held.
+  std::optional<double> deadline() const;
+
+  struct Released {
+    std::string keys;  // the held bytes that were a key after all
+    double since = 0;  // when they arrived
+  };
+  // Decides the held bytes once their deadline has passed: what may be a
+  // key goes on as keys; the unfinished head of an answer is dropped.
+  Released expire(double now);
+
   bool holding() const { return !held_.empty(); }
   // The device attributes answer, the last one asked for, is in.
   bool settled() const { return answers_.deviceAttributes; }
@@ -56,9 +74,11 @@ class TerminalAnswers {
   void notAnswer(char byte, std::string& keys);
   void hold(char byte);
   void complete();
+  bool mayBeKey() const;
 
   State state_ = State::Ground;
   std::string held_;
+  double since_ = 0, now_ = 0;
   ImageAnswers answers_;
 };
 

@@ -71,8 +71,8 @@ TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
     const Stream s = interleave(t);
     for (std::size_t split = 0; split <= s.bytes.size(); ++split) {
       TerminalAnswers filter;
-      std::string keys = filter.filter(s.bytes.substr(0, split));
-      keys += filter.filter(s.bytes.substr(split));
+      std::string keys = filter.filter(s.bytes.substr(0, split), 0.0);
+      keys += filter.filter(s.bytes.substr(split), 0.001);
       const std::string where = std::string(t.name) + " split at " + std::to_string(split);
       EXPECT_EQ(keys, s.keys) << where;
       EXPECT_FALSE(filter.holding()) << where;
@@ -87,7 +87,7 @@ TEST(TerminalAnswers, ByteByByte) {
     const Stream s = interleave(t);
     TerminalAnswers filter;
     std::string keys;
-    for (const char c : s.bytes) keys += filter.filter(std::string_view(&c, 1));
+    for (const char c : s.bytes) keys += filter.filter(std::string_view(&c, 1), 0.0);
     EXPECT_EQ(keys, s.keys) << t.name;
     expectAnswers(filter.answers(), t.expected, t.name);
   }
@@ -95,20 +95,20 @@ TEST(TerminalAnswers, ByteByByte) {
 
 TEST(TerminalAnswers, SettledOnlyOnceTheDeviceAttributesAnswerIsWhole) {
   TerminalAnswers filter;
-  EXPECT_EQ(filter.filter("\x1b_Gi=31;OK\x1b\\\x1b[?62;4"), "");
+  EXPECT_EQ(filter.filter("\x1b_Gi=31;OK\x1b\\\x1b[?62;4", 0.0), "");
   EXPECT_TRUE(filter.answers().kitty);
   EXPECT_FALSE(filter.settled());
-  EXPECT_EQ(filter.filter("c"), "");
+  EXPECT_EQ(filter.filter("c", 0.0), "");
   EXPECT_TRUE(filter.settled());
   EXPECT_TRUE(filter.answers().sixel);
 }
 
 TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
-  // What may still be a key goes on as keys; the head of an answer is kept
-  // and the rest of it taken out when it comes.
+  // What may still be a key goes on as keys after the key wait; the head of
+  // an answer is kept, and the rest of it taken out when it comes.
   struct Case {
     const char* held;
-    const char* rest;  // nullptr: released at the pause
+    const char* rest;  // nullptr: released at the key wait
   };
   const Case cases[] = {
       {"\x1b", nullptr},      {"\x1b[", nullptr},   {"\x1b[6", nullptr},
@@ -116,15 +116,38 @@ TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
       {"\x1b[?", "62;4c"},    {"\x1b[?62;4", "c"},  {"\x1b_G", "i=31;OK\x1b\\"},
       {"\x1b_Gi=31;O", "K\x1b\\"},
   };
+  constexpr double kWait = TerminalAnswers::kKeyWait;
   for (const auto& c : cases) {
     const std::string where = std::string(c.held + 1);
     TerminalAnswers filter;
-    EXPECT_EQ(filter.filter(c.held), "") << where;
+    EXPECT_FALSE(filter.deadline()) << where;
+    EXPECT_EQ(filter.filter(c.held, 1.0), "") << where;
+    ASSERT_TRUE(filter.deadline()) << where;
+    EXPECT_DOUBLE_EQ(*filter.deadline(), 1.0 + (c.rest ? TerminalAnswers::kAnswerRestWait : kWait)) << where;
+    EXPECT_EQ(filter.expire(1.0 + kWait / 2).keys, "") << where;
     EXPECT_TRUE(filter.holding()) << where;
-    EXPECT_EQ(filter.releaseHeld(), c.rest ? "" : std::string(c.held)) << where;
+    const auto released = filter.expire(1.0 + kWait);
+    EXPECT_EQ(released.keys, c.rest ? "" : std::string(c.held)) << where;
+    if (!c.rest) {
+      EXPECT_DOUBLE_EQ(released.since, 1.0) << where;
+    }
     EXPECT_EQ(filter.holding(), c.rest != nullptr) << where;
-    EXPECT_EQ(filter.filter(c.rest ? c.rest : "x"), c.rest ? "" : "x") << where;
+    EXPECT_EQ(filter.filter(c.rest ? c.rest : "x", 1.1), c.rest ? "" : "x") << where;
     EXPECT_FALSE(filter.holding()) << where;
+  }
+}
+
+TEST(TerminalAnswers, AnAnswerNeverFinishedIsDroppedNotTyped) {
+  for (const char* head : {"\x1b[?62;4", "\x1b_Gi=31;OK", "\x1b[6;20;1"}) {
+    TerminalAnswers filter;
+    EXPECT_EQ(filter.filter(std::string("a") + head, 5.0), "a") << head + 1;
+    EXPECT_EQ(filter.expire(5.0 + TerminalAnswers::kAnswerRestWait - 0.01).keys, "") << head + 1;
+    EXPECT_TRUE(filter.holding()) << head + 1;
+    EXPECT_EQ(filter.expire(5.0 + TerminalAnswers::kAnswerRestWait).keys, "") << head + 1;
+    EXPECT_FALSE(filter.holding()) << head + 1;
+    EXPECT_FALSE(filter.deadline()) << head + 1;
+    EXPECT_EQ(filter.filter("\x1b[Ab", 7.0), "\x1b[Ab") << head + 1;
+    EXPECT_FALSE(filter.settled()) << head + 1;
   }
 }
 
@@ -133,17 +156,17 @@ TEST(TerminalAnswers, LateAnswersAreStillTakenOut) {
   const double sentAt = 10.0;
   EXPECT_TRUE(platform::awaitingAnswers(filter, sentAt, 10.0));
   EXPECT_TRUE(platform::awaitingAnswers(filter, sentAt, 10.0 + platform::kAnswerWait * 0.9));
-  EXPECT_EQ(filter.filter("k"), "k");
+  EXPECT_EQ(filter.filter("k", 10.05), "k");
   EXPECT_FALSE(platform::awaitingAnswers(filter, sentAt, 10.0 + platform::kAnswerWait));
   // The host has gone on with block characters; the answers come now.
-  EXPECT_EQ(filter.filter("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd"), "abcd");
+  EXPECT_EQ(filter.filter("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd", 10.3), "abcd");
   EXPECT_TRUE(filter.answers().kitty);
   EXPECT_TRUE(filter.answers().sixel);
 }
 
 TEST(TerminalAnswers, TheWaitEndsAsSoonAsTheAnswersAreIn) {
   TerminalAnswers filter;
-  filter.filter("\x1b[?62;22c");
+  filter.filter("\x1b[?62;22c", 10.001);
   EXPECT_FALSE(platform::awaitingAnswers(filter, 10.0, 10.001));
 }
 
@@ -152,10 +175,10 @@ TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
   std::string reply = "\x1b[?62";
   for (int i = 0; i < 400; ++i) reply += ";1";
   reply += ";4c";
-  EXPECT_EQ(filter.filter("<" + reply + ">"), "<>");
+  EXPECT_EQ(filter.filter("<" + reply + ">", 0.0), "<>");
   EXPECT_TRUE(filter.settled());
   std::string apc = "\x1b_Gi=31;" + std::string(5000, 'E') + "\x1b\\";
-  EXPECT_EQ(filter.filter("[" + apc + "]"), "[]");
+  EXPECT_EQ(filter.filter("[" + apc + "]", 0.0), "[]");
   EXPECT_FALSE(filter.answers().kitty);
 }
 
