@@ -44,6 +44,9 @@ class Host {
   // A tone sounds on by itself while the program continues.
   virtual void tone(double frequency, double seconds) = 0;
   virtual PrinterDevice& printer() = 0;
+  // Whether the display can enter the graphics mode now (a PC without a
+  // colour graphics adapter cannot).
+  virtual bool colourGraphics() { return true; }
 };
 
 }  // namespace platform

@@ -28,6 +28,7 @@ Host& Machine::requireHost() {
 }
 
 void Machine::setMode(Mode m) {
+  if (m == Mode::Graphics && !requireHost().colourGraphics()) raiseError(err::kIllegalFunctionCall);
   memory.bytes.fill(0);
   mode = m;
   foreground = m == Mode::Text ? 7 : 3;

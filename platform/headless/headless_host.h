@@ -80,6 +80,14 @@ class HeadlessHost : public Host {
     sounds.push_back({clock_, false, frequency, seconds});
   }
   PrinterDevice& printer() override { return printerDevice; }
+  bool colourGraphics() override {
+    if (graphicsSwitches == 0) return false;
+    if (graphicsSwitches > 0) --graphicsSwitches;
+    return true;
+  }
+
+  // How many more switches to the graphics mode succeed (-1: all).
+  int graphicsSwitches = -1;
 
   // The wall time at virtual time 0; it advances with the virtual clock.
   LocalTime startTime{2026, 12, 22, 10, 30, 0};
