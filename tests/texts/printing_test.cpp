@@ -97,14 +97,26 @@ TEST_F(Printing, TheFirstPortOpeningServesTheWholeRun) {
   EXPECT_EQ(host.printerDevice.jobs, 2);
 }
 
-TEST_F(Printing, AnEmptyTopicSendsNothingAndLeavesThePrinterAlone) {
+TEST_F(Printing, AnEmptyTopicSendsNothingAndMakesNoJob) {
+  // Before any printing: the printer is not even opened.
+  {
+    RunHost host;
+    host.choose(kEmpty);
+    host.press({kF9, kEsc, kEsc});
+    EXPECT_EQ(runa::run(host, dir.path()), 0);
+    EXPECT_TRUE(host.printerDevice.bytes.empty());
+    EXPECT_EQ(host.printerDevice.opens, 0);
+    EXPECT_EQ(host.printerDevice.jobs, 0);
+  }
+  // After a topic was printed: still no empty job on the open port.
   RunHost host;
+  host.choose(k20);
+  host.press({kF9, kEsc});
   host.choose(kEmpty);
   host.press({kF9, kEsc, kEsc});
   EXPECT_EQ(runa::run(host, dir.path()), 0);
-  EXPECT_TRUE(host.printerDevice.bytes.empty());
-  EXPECT_EQ(host.printerDevice.opens, 0);
-  EXPECT_EQ(host.printerDevice.jobs, 0);
+  EXPECT_EQ(host.printerDevice.bytes, printed(1, 20));
+  EXPECT_EQ(host.printerDevice.jobs, 1);
 }
 
 struct FaultCase {
