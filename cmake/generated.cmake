@@ -1,0 +1,28 @@
+# Inputs that the build makes for itself.
+
+# The 8 x 8 CP866 font of the graphics screen, taken from the Linux console
+# fonts of console-setup-linux; no font data is kept in the sources.
+find_package(ZLIB REQUIRED)
+set(RUNA_CONSOLE_FONT_NAME Uni2-VGA8.psf.gz CACHE STRING "8 x 8 console font with a Unicode table")
+find_file(RUNA_CONSOLE_FONT ${RUNA_CONSOLE_FONT_NAME}
+  PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
+  NO_DEFAULT_PATH)
+if(NOT RUNA_CONSOLE_FONT)
+  message(FATAL_ERROR "The console font ${RUNA_CONSOLE_FONT_NAME} was not found: "
+    "install the Debian package console-setup-linux (make deps).")
+endif()
+
+add_executable(runa_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp
+  ${CMAKE_SOURCE_DIR}/platform/cp866.cpp)
+target_include_directories(runa_fontgen PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(runa_fontgen PRIVATE ZLIB::ZLIB)
+
+set(RUNA_FONT_HEADER ${CMAKE_BINARY_DIR}/generated/cp866_font.h)
+add_custom_command(OUTPUT ${RUNA_FONT_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND runa_fontgen ${RUNA_CONSOLE_FONT} ${RUNA_FONT_HEADER}
+  DEPENDS runa_fontgen ${RUNA_CONSOLE_FONT}
+  COMMENT "Generating the 8 x 8 CP866 font from ${RUNA_CONSOLE_FONT_NAME}"
+  VERBATIM)
+add_custom_target(runa_font DEPENDS ${RUNA_FONT_HEADER})
+add_dependencies(runa_platform runa_font)
