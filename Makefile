@@ -4,7 +4,7 @@ BUILD := build
 ASAN := build-asan
 RUNDIR := $(BUILD)/run
 
-.PHONY: run test deps build build-asan data clean bench
+.PHONY: run test deps build build-asan install clean bench
 
 deps:
 	@sh scripts/install-deps.sh
@@ -21,12 +21,14 @@ build: deps $(BUILD)/CMakeCache.txt
 build-asan: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 
-data: build
-	@mkdir -p $(RUNDIR)
-	$(BUILD)/runadata build data $(RUNDIR)
-
-run: data
+run: build
 	cd $(RUNDIR) && ../runa
+
+# Installs under PREFIX (default /usr/local): the program, its data, the
+# data tool and the man page.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
