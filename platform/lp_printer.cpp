@@ -75,9 +75,9 @@ bool onPath(const std::string& command) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = path.find(':', start);
-    std::string dir(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::filesystem::path dir(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (dir.empty()) dir = ".";
-    if (executable(dir + "/" + command)) return true;
+    if (executable((dir / command).string())) return true;
     if (end == std::string_view::npos) return false;
     start = end + 1;
   }
