@@ -1,2 +1,59 @@
-// Replaced by the real entry point as the spine lands.
-int main() { return 0; }
+// The program on the user's terminal: the terminal host built, one run of
+// the program on it, the exit status as the run gives it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/run.h"
+#include "platform/cp866.h"
+#include "platform/run_error.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace {
+
+// The error trap's report in the user's own terminal once the program's
+// screen is gone, so that it can still be read.
+void repeatReport(const std::string& report) {
+  if (report.empty()) return;
+  std::string line;
+  for (const char ch : report) platform::cp866::appendUtf8(line, platform::cp866::glyph(static_cast<std::uint8_t>(ch)));
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line += '\n';
+  [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line.data(), line.size());
+}
+
+platform::terminal::TerminalHost::Options hostOptions() {
+  platform::terminal::TerminalHost::Options options;
+#ifdef RUNA_NAIVE_HOST
+  // The benchmark's yardstick build: the whole screen for every frame.
+  options.naive = true;
+#endif
+  return options;
+}
+
+}  // namespace
+
+int main() {
+  std::string report;
+  int status = 0;
+  try {
+    platform::terminal::TerminalHost host(hostOptions());
+    try {
+      status = runa::run(host, ".", &report);
+    } catch (const platform::ProgramExit& exit) {
+      status = exit.status;
+    }
+    host.close();
+  } catch (const platform::terminal::NoTerminal& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    // The host is gone by now, and with it the program's screen.
+    std::fprintf(stderr, "runa: %s\n", e.what());
+    return 70;
+  }
+  repeatReport(report);
+  return status;
+}

@@ -1,0 +1,106 @@
+#include "platform/terminal/colour_map.h"
+
+#include <array>
+#include <limits>
+
+namespace platform::terminal {
+namespace {
+
+constexpr std::array<Rgb, 16> kPcColours{{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+
+Rgb paletteEntry(int n) {
+  if (n >= 232) {
+    const int grey = 8 + (n - 232) * 10;
+    return {grey, grey, grey};
+  }
+  const int i = n - 16;
+  return {kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]};
+}
+
+long distance(Rgb a, Rgb b) {
+  // Weighted for the eye, which sees green differences most and blue least.
+  const long dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+std::array<int, 16> buildPaletteMap() {
+  std::array<int, 16> map{};
+  for (int c = 0; c < 16; ++c) map[c] = closestPaletteEntry(kPcColours[c]);
+  return map;
+}
+
+double luminance(int pcColour) {
+  const Rgb c = pcRgb(pcColour);
+  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+}  // namespace
+
+ColourDepth depthFor(int colours) {
+  if (colours >= 256) return ColourDepth::Palette256;
+  if (colours >= 16) return ColourDepth::Ansi16;
+  if (colours >= 8) return ColourDepth::Ansi8;
+  return ColourDepth::Mono;
+}
+
+Rgb pcRgb(int pcColour) { return kPcColours[static_cast<std::size_t>(pcColour & 15)]; }
+
+int ansiColour(int pcColour) {
+  const int c = pcColour & 15;
+  return kAnsiOfPc[static_cast<std::size_t>(c & 7)] + (c & 8);
+}
+
+int closestPaletteEntry(Rgb colour) {
+  int best = 16;
+  long bestDistance = std::numeric_limits<long>::max();
+  for (int n = 16; n < 256; ++n) {
+    const long d = distance(colour, paletteEntry(n));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = n;
+    }
+  }
+  return best;
+}
+
+TermColours mapColours(ColourDepth depth, int pcForeground, int pcBackground) {
+  const int fg = pcForeground & 15, bg = pcBackground & 15;
+  TermColours out;
+  switch (depth) {
+    case ColourDepth::Palette256: {
+      static const std::array<int, 16> map = buildPaletteMap();
+      out.foreground = map[static_cast<std::size_t>(fg)];
+      out.background = map[static_cast<std::size_t>(bg)];
+      break;
+    }
+    case ColourDepth::Ansi16:
+      out.foreground = ansiColour(fg);
+      out.background = ansiColour(bg);
+      break;
+    case ColourDepth::Ansi8:
+      // Eight colours have no bright half: bright letters become bold, the
+      // way such terminals have always shown them; a bright background
+      // falls back to its dark twin.
+      out.foreground = ansiColour(fg & 7);
+      out.background = ansiColour(bg & 7);
+      out.bold = (fg & 8) != 0;
+      break;
+    case ColourDepth::Mono:
+      out.foreground = out.background = -1;
+      out.reverse = luminance(bg) > luminance(fg);
+      out.bold = (fg & 8) != 0 && !out.reverse;
+      break;
+  }
+  return out;
+}
+
+}  // namespace platform::terminal

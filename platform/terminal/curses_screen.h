@@ -1,0 +1,54 @@
+#pragma once
+// The terminal's screen through ncursesw: cells in, the least output that
+// makes the terminal show them. Input is not read through ncurses (the
+// host decodes the raw bytes itself), so ncurses never waits on the
+// keyboard and never sees a key.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/colour_map.h"
+#include "platform/terminal/frame.h"
+
+struct screen;
+
+namespace platform::terminal {
+
+class CursesScreen {
+ public:
+  CursesScreen(std::FILE* out, std::FILE* in);
+  ~CursesScreen();
+  CursesScreen(const CursesScreen&) = delete;
+  CursesScreen& operator=(const CursesScreen&) = delete;
+
+  int columns() const;
+  int rows() const;
+  ColourDepth depth() const { return depth_; }
+
+  void put(int column, int row, const Cell& cell);
+  // The terminal's new size; the next update draws everything.
+  void resize(int columns, int rows);
+  // The next update draws every cell again, whatever the terminal shows.
+  void repaintAll();
+  // Sends what changed since the last update.
+  void update();
+  void bell();
+
+  // What a dying program writes to leave this screen: attributes off, the
+  // cursor visible, the alternate screen left (or, without one, the cursor
+  // put below the picture).
+  std::string restoreBytes() const;
+  // Leaves the screen (idempotent).
+  void end();
+
+ private:
+  int pairFor(int foreground, int background);
+
+  ::screen* screen_ = nullptr;
+  ColourDepth depth_ = ColourDepth::Mono;
+  bool cachePairs_ = false;
+  std::vector<int> pairs_;
+  bool ended_ = false;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,86 @@
+#include "platform/terminal/frame.h"
+
+#include <string>
+
+#include "platform/cp866.h"
+#include "platform/terminal/block_mapper.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr int kTextColumns = DisplayMemory::kColumns, kTextRows = DisplayMemory::kRows;
+
+std::u32string widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
+void composeText(const DisplayMemory& memory, Frame& frame) {
+  const Placement at = placeText(frame.columns(), frame.rows());
+  if (!at.fits) {
+    const std::u32string notice = tooSmallNotice(frame.columns(), frame.rows());
+    const int width = static_cast<int>(notice.size()) < frame.columns() ? static_cast<int>(notice.size()) : frame.columns();
+    const int left = (frame.columns() - width) / 2, row = frame.rows() / 2;
+    for (int i = 0; i < width; ++i) frame.at(left + i, row).glyph = notice[static_cast<std::size_t>(i)];
+    return;
+  }
+  for (int r = 1; r <= kTextRows; ++r) {
+    for (int k = 1; k <= kTextColumns; ++k) {
+      const std::uint8_t attribute = memory.attribute(r, k);
+      Cell& cell = frame.at(at.left + k - 1, at.top + r - 1);
+      // Never the byte itself: a control code shows as the PC's picture
+      // for it, so nothing in display memory can drive the terminal.
+      cell.glyph = cp866::glyph(memory.character(r, k));
+      cell.foreground = attribute & 15;
+      // The top bit of the attribute makes the PC's text blink.
+      cell.background = (attribute >> 4) & 7;
+      cell.blink = (attribute & 0x80) != 0;
+    }
+  }
+}
+
+void composeGraphics(const DisplayMemory& memory, Frame& frame) {
+  const BlockFrame blocks = mapGraphics(memory, frame.columns(), frame.rows());
+  const int columns = blocks.columns < frame.columns() ? blocks.columns : frame.columns();
+  const int rows = blocks.rows < frame.rows() ? blocks.rows : frame.rows();
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const BlockCell& block = blocks.at(x, y);
+      Cell& cell = frame.at(x, y);
+      cell.glyph = block.glyph < U' ' ? U' ' : block.glyph;
+      cell.foreground = block.foreground & 15;
+      cell.background = block.background & 15;
+    }
+  }
+}
+
+}  // namespace
+
+Frame::Frame(int columns, int rows)
+    : columns_(columns > 0 ? columns : 0),
+      rows_(rows > 0 ? rows : 0),
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Cell{U' ', 7, 0, false}) {}
+
+Placement placeText(int columns, int rows) {
+  Placement p;
+  p.fits = columns >= kTextColumns && rows >= kTextRows;
+  if (p.fits) {
+    p.left = (columns - kTextColumns) / 2;
+    p.top = (rows - kTextRows) / 2;
+  }
+  return p;
+}
+
+std::u32string tooSmallNotice(int columns, int rows) {
+  return U"Нужен терминал не меньше 80x25, сейчас " + widen(std::to_string(columns)) + U"x" +
+         widen(std::to_string(rows));
+}
+
+Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows) {
+  Frame frame(columns, rows);
+  if (frame.empty()) return frame;
+  if (mode == Mode::Text)
+    composeText(memory, frame);
+  else
+    composeGraphics(memory, frame);
+  return frame;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,125 @@
+#include "platform/terminal/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform::terminal {
+namespace {
+
+constexpr std::array<int, 13> kEnding{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
+                                      SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
+constexpr std::array<int, 2> kWaking{SIGWINCH, SIGCONT};
+
+// What the handlers read. A handler can reach nothing else, so this one
+// record lives outside any object; the guard owns it while it exists.
+struct Shared {
+  static constexpr std::size_t kRestoreSize = 1024;
+  int fd = -1;
+  termios modes{};
+  bool haveModes = false;
+  int wakeRead = -1, wakeWrite = -1;
+  // Two buffers: the host fills the one not in use, then switches.
+  std::array<std::array<char, kRestoreSize>, 2> restore{};
+  std::array<std::size_t, 2> restoreLength{};
+  std::atomic<int> active{-1};
+  std::atomic<bool> redraw{false};
+  std::array<struct sigaction, kEnding.size()> previousEnding{};
+  std::array<struct sigaction, kWaking.size()> previousWaking{};
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+Shared shared;
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+extern "C" void onEnding(int signal) {
+  // Only async-signal-safe calls from here on.
+  const int a = shared.active.exchange(-1);
+  if (a >= 0) writeAll(shared.fd, shared.restore[static_cast<std::size_t>(a)].data(), shared.restoreLength[static_cast<std::size_t>(a)]);
+  if (shared.haveModes) ::tcsetattr(shared.fd, TCSANOW, &shared.modes);
+  // The handler was installed to run once: the default action now ends
+  // the program, and the parent sees the signal itself.
+  ::raise(signal);
+}
+
+extern "C" void onWake(int) {
+  const int saved = errno;
+  shared.redraw.store(true);
+  const char byte = 'w';
+  [[maybe_unused]] const ssize_t n = ::write(shared.wakeWrite, &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+SignalGuard::SignalGuard(int fd, const termios& modes) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("cannot create the wake pipe");
+  shared.wakeRead = pipeFds[0];
+  shared.wakeWrite = pipeFds[1];
+  shared.fd = fd;
+  shared.modes = modes;
+  shared.haveModes = true;
+
+  struct sigaction ending {};
+  ending.sa_handler = onEnding;
+  sigfillset(&ending.sa_mask);
+  ending.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < kEnding.size(); ++i) ::sigaction(kEnding[i], &ending, &shared.previousEnding[i]);
+
+  struct sigaction waking {};
+  waking.sa_handler = onWake;
+  sigemptyset(&waking.sa_mask);
+  waking.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kWaking.size(); ++i) ::sigaction(kWaking[i], &waking, &shared.previousWaking[i]);
+}
+
+SignalGuard::~SignalGuard() {
+  for (std::size_t i = 0; i < kWaking.size(); ++i) ::sigaction(kWaking[i], &shared.previousWaking[i], nullptr);
+  for (std::size_t i = 0; i < kEnding.size(); ++i) ::sigaction(kEnding[i], &shared.previousEnding[i], nullptr);
+  shared.active.store(-1);
+  shared.haveModes = false;
+  ::close(shared.wakeRead);
+  ::close(shared.wakeWrite);
+  shared.wakeRead = shared.wakeWrite = -1;
+}
+
+int SignalGuard::wakeFd() const { return shared.wakeRead; }
+
+bool SignalGuard::takeRedraw() {
+  char buffer[64];
+  while (::read(shared.wakeRead, buffer, sizeof buffer) > 0) {
+  }
+  return shared.redraw.exchange(false);
+}
+
+void SignalGuard::setRestoreBytes(std::string_view bytes) {
+  const int current = shared.active.load();
+  const std::size_t next = current == 0 ? 1 : 0;
+  const std::size_t length = bytes.size() < Shared::kRestoreSize ? bytes.size() : Shared::kRestoreSize;
+  std::memcpy(shared.restore[next].data(), bytes.data(), length);
+  shared.restoreLength[next] = length;
+  shared.active.store(static_cast<int>(next));
+}
+
+void SignalGuard::disarm() {
+  shared.active.store(-1);
+  shared.haveModes = false;
+}
+
+}  // namespace platform::terminal

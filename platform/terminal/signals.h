@@ -1,0 +1,36 @@
+#pragma once
+// Signals while the terminal is in the program's hands.
+//
+// A signal that ends the program (TERM, HUP, INT, QUIT, PIPE and the crash
+// signals) first puts the terminal back: a byte string prepared in advance
+// is written with write(2), the saved terminal modes are set again, and the
+// signal is raised once more with its default action, so the program ends
+// with status 128 + the signal number. A resize or a return from a stop
+// only wakes the host through a pipe; the host redraws in its own time.
+#include <termios.h>
+
+#include <string_view>
+
+namespace platform::terminal {
+
+class SignalGuard {
+ public:
+  // `fd` is the terminal, `modes` what it is to be given back.
+  SignalGuard(int fd, const termios& modes);
+  ~SignalGuard();
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  // Readable when a resize or a continue has arrived.
+  int wakeFd() const;
+  // Empties the wake pipe; true when the screen must be drawn anew.
+  bool takeRedraw();
+
+  // The bytes that leave the program's screen. Safe to call while the
+  // handlers may run: they see either the old or the new string.
+  void setRestoreBytes(std::string_view bytes);
+  // The screen has been left normally: a signal now has nothing to undo.
+  void disarm();
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,85 @@
+#pragma once
+// The host on a text terminal: the machine's frames drawn with ncursesw,
+// the keyboard read and decoded from the terminal's own bytes, the bell
+// for the speaker, and the terminal left as it was found on every way out.
+#include <termios.h>
+
+#include <memory>
+#include <stdexcept>
+#include <optional>
+#include <vector>
+
+#include "platform/display_memory.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/terminal/curses_screen.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/signals.h"
+
+namespace platform::terminal {
+
+// Raised by the constructor when there is no terminal to run on.
+struct NoTerminal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalHost : public Host {
+ public:
+  struct Options {
+    // Draws the whole screen again for every frame instead of only what
+    // changed. Only the benchmark's own build of the program sets it, as
+    // the yardstick the real host is measured against.
+    bool naive = false;
+  };
+
+  TerminalHost() : TerminalHost(Options{}) {}
+  explicit TerminalHost(Options options);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void present(const Machine& machine) override;
+  void pollKeys(Keyboard& keyboard) override;
+  void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
+  double now() override;
+  LocalTime localTime() override;
+  void beep() override;
+  void tone(double, double) override {}  // a terminal has no speaker
+  PrinterDevice& printer() override { return *printer_; }
+
+  // Leaves the program's screen and gives the terminal back its modes;
+  // the destructor does the same.
+  void close();
+
+  // The exit status of a run whose terminal went away (as if hung up).
+  static constexpr int kTerminalGone = 128 + 1;
+
+ private:
+  // One look at the terminal: waits at most `timeout` seconds (none: no
+  // limit) for input or a wake-up, then takes whatever has arrived.
+  void service(std::optional<double> timeout, Keyboard& keyboard);
+  void readInput(double at);
+  void redrawAll();
+  void draw();
+  void deliver(Keyboard& keyboard);
+
+  Options options_;
+  int in_ = 0, out_ = 1;
+  termios modes_{};
+  std::optional<SignalGuard> signals_;
+  std::optional<CursesScreen> screen_;
+  KeyDecoder decoder_;
+  std::vector<KeyEvent> keys_;
+  std::unique_ptr<PrinterDevice> printer_;
+
+  // The frame as last presented, kept so that a resize can draw it again.
+  bool shown_ = false;
+  DisplayMemory memory_{};
+  Mode mode_ = Mode::Text;
+  // What the terminal shows now.
+  Frame drawn_;
+  bool closed_ = false;
+};
+
+}  // namespace platform::terminal

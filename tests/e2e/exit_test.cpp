@@ -1,0 +1,111 @@
+// Every way out of the program leaves the terminal as it was found.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+// The pseudo-terminal's modes as a fresh one has them: lines edited and
+// echoed, signals from the keyboard, output post-processed.
+void expectRestored(const Terminal& t) {
+  const termios m = t.modes();
+  EXPECT_TRUE(m.c_lflag & ICANON);
+  EXPECT_TRUE(m.c_lflag & ECHO);
+  EXPECT_TRUE(m.c_lflag & ISIG);
+  EXPECT_TRUE(m.c_iflag & ICRNL);
+  EXPECT_TRUE(m.c_oflag & OPOST);
+  EXPECT_FALSE(t.alternateScreen());
+  EXPECT_TRUE(t.cursorVisible());
+}
+
+bool programScreenUp(Terminal& t) {
+  return t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible(); });
+}
+
+TEST(Exit, ASignalRestoresTheTerminalAndEndsWithTheSignal) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    Terminal t;
+    ASSERT_TRUE(programScreenUp(t)) << t.dump();
+    t.settle(0.05);
+    ASSERT_EQ(::kill(t.pid(), signal), 0);
+    const auto status = t.waitExit();
+    ASSERT_TRUE(status);
+    // The shell reports such an end as 128 + the signal's number.
+    ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    expectRestored(t);
+  }
+}
+
+TEST(Exit, ASignalInTheMenuRestoresTheTerminal) {
+  Terminal t;
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.settle(0.05);
+  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status && WIFSIGNALED(*status));
+  expectRestored(t);
+  // The user's own screen is back, not the menu.
+  EXPECT_FALSE(t.contains(U"=RUNA="));
+}
+
+TEST(Exit, LeavingTheMenuEndsWithStatusZero) {
+  Terminal t;
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.send("\x1b");
+  // The farewell picture draws itself and waits for a key; keys pressed
+  // while it draws only shorten its pauses.
+  std::optional<int> status;
+  for (int i = 0; i < 40 && !status; ++i) {
+    status = t.waitExit(0.5);
+    if (!status) t.send(" ");
+  }
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expectRestored(t);
+}
+
+TEST(Exit, TheErrorTrapsReportStaysReadableAfterTheEnd) {
+  Terminal t;
+  // An index file that cannot be read as one: opening a topic fails.
+  std::filesystem::remove(t.directory() / "runabaza.dat");
+  std::filesystem::create_directory(t.directory() / "runabaza.dat");
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.send("\r");
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_NE(WEXITSTATUS(*status), 0);
+  expectRestored(t);
+  const auto report = t.find(U"Возникла ошибка N");
+  ASSERT_TRUE(report) << t.dump();
+  // The number in the report is the exit status.
+  const std::u32string line = t.row(report->first);
+  EXPECT_NE(line.find(fromUtf8("  " + std::to_string(WEXITSTATUS(*status)) + "  в строке")), std::u32string::npos)
+      << utf8(line);
+  EXPECT_TRUE(std::filesystem::exists(t.directory() / "runa-!!!.err"));
+}
+
+TEST(Exit, TheTerminalGoingAwayEndsTheRun) {
+  Terminal t;
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.hangUp();
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  // Hung up: ended by the signal, or by the end of its input.
+  EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) ||
+              (WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP))
+      << *status;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,333 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/cp866.h"
+
+namespace e2e {
+namespace {
+
+double seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::filesystem::path freshDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "runa-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+// PC colours as the 256-colour palette shows them, to read back which PC
+// colour a cell has: the nearest one.
+constexpr std::array<std::array<int, 3>, 16> kPc{{
+    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
+    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85},
+    {255, 255, 255},
+}};
+
+int nearestPc(int r, int g, int b) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int c = 0; c < 16; ++c) {
+    const long dr = r - kPc[c][0], dg = g - kPc[c][1], db = b - kPc[c][2];
+    const long d = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+// ANSI colour order back to PC order (blue and red, cyan and yellow swap).
+int pcOfAnsi(int ansi) {
+  static constexpr std::array<int, 8> kPcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
+  return kPcOfAnsi[static_cast<std::size_t>(ansi & 7)] + (ansi & 8);
+}
+
+}  // namespace
+
+struct Callbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* t = static_cast<Terminal*>(user);
+    if (prop == VTERM_PROP_ALTSCREEN) t->altScreen_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible_ = value->boolean != 0;
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<Terminal*>(user)->bells_;
+    return 1;
+  }
+  // The terminal's answers to the program's queries go back to it.
+  static void output(const char* bytes, std::size_t length, void* user) {
+    auto* t = static_cast<Terminal*>(user);
+    if (t->master_ >= 0) [[maybe_unused]] auto n = ::write(t->master_, bytes, length);
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, nullptr, &Callbacks::settermprop, &Callbacks::bell, nullptr, nullptr, nullptr,
+};
+}  // namespace
+
+Terminal::Terminal(TerminalOptions options)
+    : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows), directory_(freshDirectory()) {
+  if (options_.withData) {
+    for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
+      std::filesystem::copy_file(std::filesystem::path(RUNA_DATA_DIR) / name, directory_ / name);
+  }
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &Callbacks::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns_);
+  size.ws_row = static_cast<unsigned short>(rows_);
+  const std::string program = options_.program.string();
+  const std::string termVariable = "TERM=" + options_.type;
+  const std::string directory = directory_.string();
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    // The program gets a plain environment: the terminal type and no more.
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> env{const_cast<char*>(termVariable.c_str()), const_cast<char*>("PATH=/usr/bin:/bin")};
+    // A leak report would change the exit status the tests look at.
+    env.push_back(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"));
+    env.push_back(nullptr);
+    ::execve(argv[0], argv, env.data());
+    ::_exit(127);
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+Terminal::~Terminal() {
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (vt_ != nullptr) vterm_free(vt_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void Terminal::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd p{master_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Terminal::feed(const char* bytes, std::size_t length) {
+  bytes_ += length;
+  vterm_input_write(vt_, bytes, length);
+}
+
+// Waits up to `wait` seconds for output and reads all there is; false when
+// nothing came.
+bool Terminal::pump(double wait) {
+  if (eof_) return false;
+  pollfd p{master_, POLLIN, 0};
+  const int timeout = wait <= 0 ? 0 : static_cast<int>(wait * 1000) + 1;
+  if (::poll(&p, 1, timeout) <= 0) return false;
+  bool any = false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      feed(buffer, static_cast<std::size_t>(n));
+      any = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    eof_ = true;  // the program has closed its side
+    break;
+  }
+  return any;
+}
+
+bool Terminal::waitUntil(const std::function<bool()>& done, double limit) {
+  const double deadline = seconds() + limit;
+  for (;;) {
+    if (done()) return true;
+    const double left = deadline - seconds();
+    if (left <= 0 || eof_) return done();
+    pump(left < 0.05 ? left : 0.05);
+  }
+}
+
+bool Terminal::waitForText(std::u32string_view text, double limit) {
+  return waitUntil([&] { return contains(text); }, limit);
+}
+
+void Terminal::settle(double quiet, double limit) {
+  const double deadline = seconds() + limit;
+  while (seconds() < deadline && pump(quiet)) {
+  }
+}
+
+bool Terminal::reachMenu(double limit) {
+  const std::u32string title = U"СПРАВОЧНАЯ  СИСТЕМА  =RUNA=";
+  const std::u32string prompt = U"Когда прочтете, нажмите любую клавишу !";
+  const double deadline = seconds() + limit;
+  // A key waiting at the opening picture's first look ends it at once;
+  // should the key come too late, each further key shortens a pause, and
+  // a key at one of its checkpoints ends it.
+  send(" ");
+  while (seconds() < deadline) {
+    if (contains(title)) return true;
+    if (contains(prompt)) {
+      send(" ");
+      return waitForText(title, deadline - seconds());
+    }
+    if (!waitUntil([&] { return contains(prompt) || contains(title); }, 0.5)) send(" ");
+  }
+  return contains(title);
+}
+
+void Terminal::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  // The kernel tells the program (SIGWINCH), as a terminal window would.
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Terminal::hangUp() {
+  ::close(master_);
+  master_ = -1;
+  eof_ = true;
+}
+
+std::optional<int> Terminal::waitExit(double limit) {
+  if (status_) return status_;
+  // Readable once the program has ended.
+  const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  const double deadline = seconds() + limit;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      while (pump(0.02)) {
+      }
+      status_ = status;
+      break;
+    }
+    const double left = deadline - seconds();
+    if (left <= 0) break;
+    // Reading on keeps the program from blocking on a full terminal.
+    pollfd fds[2] = {{exited, POLLIN, 0}, {eof_ ? -1 : master_, POLLIN, 0}};
+    ::poll(fds, 2, static_cast<int>(left * 1000) + 1);
+    if (fds[1].revents != 0) pump(0);
+  }
+  if (exited >= 0) ::close(exited);
+  return status_;
+}
+
+ShownCell Terminal::cell(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+  ShownCell out;
+  out.glyph = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  out.bold = c.attrs.bold != 0;
+  out.blink = c.attrs.blink != 0;
+  auto colour = [&](VTermColor colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
+      const int index = colour.indexed.idx;
+      if (index < 16) return pcOfAnsi(index);
+      vterm_screen_convert_color_to_rgb(screen_, &colour);
+    }
+    return nearestPc(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+  };
+  out.foreground = colour(c.fg, true);
+  out.background = colour(c.bg, false);
+  // Eight colours show a bright foreground as bold.
+  if (options_.palette == Palette::Ansi8 && out.bold && out.foreground >= 0) out.foreground |= 8;
+  return out;
+}
+
+std::u32string Terminal::row(int r) const {
+  std::u32string text;
+  for (int k = 0; k < columns_; ++k) text += cell(r, k).glyph;
+  return text;
+}
+
+bool Terminal::contains(std::u32string_view text) const { return find(text).has_value(); }
+
+std::optional<std::pair<int, int>> Terminal::find(std::u32string_view text) const {
+  for (int r = 0; r < rows_; ++r) {
+    const auto at = row(r).find(text);
+    if (at != std::u32string::npos) return std::pair{r, static_cast<int>(at)};
+  }
+  return std::nullopt;
+}
+
+std::string Terminal::dump() const {
+  std::string out;
+  for (int r = 0; r < rows_; ++r) out += utf8(row(r)) + "\n";
+  return out;
+}
+
+termios Terminal::modes() const {
+  termios t{};
+  ::tcgetattr(master_, &t);
+  return t;
+}
+
+std::string utf8(std::u32string_view text) {
+  std::string out;
+  for (const char32_t ch : text) platform::cp866::appendUtf8(out, ch);
+  return out;
+}
+
+std::u32string fromUtf8(std::string_view text) {
+  std::u32string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto cp = platform::cp866::decodeUtf8(text, pos);
+    if (!cp) break;
+    out += *cp;
+  }
+  return out;
+}
+
+}  // namespace e2e

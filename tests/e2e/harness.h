@@ -1,0 +1,108 @@
+#pragma once
+// The real program in a pseudo-terminal of a chosen size and type, and the
+// screen it draws as a terminal would show it (libvterm), for tests that
+// look at the program from the user's side of the terminal.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+// What a cell of the terminal shows: its character and its colours as PC
+// colour numbers (-1 for the terminal's default colour).
+struct ShownCell {
+  char32_t glyph = U' ';
+  int foreground = -1, background = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
+// How many colours the terminal type offers; it decides how colours
+// read back are turned into PC colours.
+enum class Palette { Ansi8, Ansi16, Colours256 };
+
+struct TerminalOptions {
+  int columns = 80, rows = 25;
+  std::string type = "xterm-256color";
+  Palette palette = Palette::Colours256;
+  std::filesystem::path program = RUNA_BINARY;
+  // The data files copied into the program's fresh working directory.
+  bool withData = true;
+};
+
+class Terminal {
+ public:
+  explicit Terminal(TerminalOptions options = {});
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Types bytes, as the terminal sends them for keys.
+  void send(std::string_view bytes);
+  // Reads the program's output until `done` holds or `seconds` pass;
+  // returns whether it holds.
+  bool waitUntil(const std::function<bool()>& done, double seconds = 10);
+  bool waitForText(std::u32string_view text, double seconds = 10);
+  // Reads output until none has come for `quiet` seconds.
+  void settle(double quiet = 0.15, double seconds = 10);
+
+  // Presses keys through the opening picture and the credits until the
+  // main menu stands.
+  bool reachMenu(double seconds = 20);
+
+  void resize(int columns, int rows);
+  // Closes the terminal's side, as when its window is closed.
+  void hangUp();
+  // The exit status (as waitpid gives it) once the program has ended.
+  std::optional<int> waitExit(double seconds = 10);
+  pid_t pid() const { return pid_; }
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  ShownCell cell(int row, int column) const;  // from 0
+  std::u32string row(int r) const;
+  bool contains(std::u32string_view text) const;
+  // Where `text` first stands, as row and column from 0.
+  std::optional<std::pair<int, int>> find(std::u32string_view text) const;
+  std::string dump() const;  // the screen as UTF-8 lines, for failures
+
+  std::size_t bytesRead() const { return bytes_; }
+  bool alternateScreen() const { return altScreen_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int bells() const { return bells_; }
+  termios modes() const;
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  bool pump(double seconds);
+  void feed(const char* bytes, std::size_t length);
+
+  TerminalOptions options_;
+  int columns_, rows_;
+  std::filesystem::path directory_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  bool eof_ = false;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::size_t bytes_ = 0;
+  bool altScreen_ = false;
+  bool cursorVisible_ = true;
+  int bells_ = 0;
+
+  friend struct Callbacks;
+};
+
+std::string utf8(std::u32string_view text);
+std::u32string fromUtf8(std::string_view text);
+
+}  // namespace e2e
