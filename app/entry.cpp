@@ -53,6 +53,9 @@ int main() {
     // The host is gone by now, and with it the program's screen.
     std::fprintf(stderr, "runa: %s\n", e.what());
     return 70;
+  } catch (...) {
+    std::fprintf(stderr, "runa: stopped by an unexpected failure\n");
+    return 70;
   }
   repeatReport(report);
   return status;

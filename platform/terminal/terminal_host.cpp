@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_host.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,42 +7,18 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
-#include "platform/run_error.h"
-
-#if __has_include("platform/lp_printer.h")
 #include "platform/lp_printer.h"
-#define RUNA_HAVE_LP_PRINTER 1
-#endif
+#include "platform/run_error.h"
 
 namespace platform::terminal {
 namespace {
 
-#ifndef RUNA_HAVE_LP_PRINTER
-// Until there is a way to a printer, the port is simply not there.
-class NoPrinter : public PrinterDevice {
- public:
-  void open() override { raiseError(err::kDeviceUnavailable); }
-  void write(std::span<const std::uint8_t>) override { raiseError(err::kDeviceUnavailable); }
-  void endJob() override {}
-};
-#endif
-
-std::unique_ptr<PrinterDevice> makePrinter() {
-#ifdef RUNA_HAVE_LP_PRINTER
-  return std::make_unique<LpPrinter>();
-#else
-  return std::make_unique<NoPrinter>();
-#endif
-}
-
-// The glyphs are Unicode whatever the user's locale: CP866 has no place
-// in today's terminals, and UTF-8 is what they all speak.
+// The glyphs go out, and typed characters come in, as UTF-8 whatever the
+// user's locale says: CP866 has no place in today's terminals, UTF-8 is
+// what they all speak, and the program takes nothing from the environment.
 void chooseUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, "");
-  if (current != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
@@ -68,7 +43,7 @@ timespec toTimespec(double seconds) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(Options options) : options_(options), printer_(makePrinter()) {
+TerminalHost::TerminalHost(Options options) : options_(options), printer_(std::make_unique<LpPrinter>()) {
   if (!::isatty(in_) || !::isatty(out_)) throw NoTerminal("runa needs a terminal");
   if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal("runa cannot read the terminal's modes");
   // The handlers go in before ncurses starts, so that ncurses leaves

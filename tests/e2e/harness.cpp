@@ -22,12 +22,13 @@
 #include "platform/cp866.h"
 
 namespace e2e {
-namespace {
 
 double seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+namespace {
 
 std::filesystem::path freshDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "runa-e2e-XXXXXX").string();
@@ -155,6 +156,7 @@ void Terminal::send(std::string_view bytes) {
 
 void Terminal::feed(const char* bytes, std::size_t length) {
   bytes_ += length;
+  lastOutput_ = seconds();
   vterm_input_write(vt_, bytes, length);
 }
 
@@ -245,7 +247,7 @@ std::optional<int> Terminal::waitExit(double limit) {
   const double deadline = seconds() + limit;
   for (;;) {
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (::wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
       while (pump(0.02)) {
       }
       status_ = status;

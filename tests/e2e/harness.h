@@ -2,6 +2,7 @@
 // The real program in a pseudo-terminal of a chosen size and type, and the
 // screen it draws as a terminal would show it (libvterm), for tests that
 // look at the program from the user's side of the terminal.
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -64,6 +65,8 @@ class Terminal {
   // The exit status (as waitpid gives it) once the program has ended.
   std::optional<int> waitExit(double seconds = 10);
   pid_t pid() const { return pid_; }
+  // What the program used in all, once it has ended.
+  const rusage& usage() const { return usage_; }
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -75,6 +78,8 @@ class Terminal {
   std::string dump() const;  // the screen as UTF-8 lines, for failures
 
   std::size_t bytesRead() const { return bytes_; }
+  // When the last output arrived, on the steady clock in seconds.
+  double lastOutputAt() const { return lastOutput_; }
   bool alternateScreen() const { return altScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
   int bells() const { return bells_; }
@@ -91,16 +96,21 @@ class Terminal {
   int master_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  rusage usage_{};
   bool eof_ = false;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::size_t bytes_ = 0;
+  double lastOutput_ = 0;
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   int bells_ = 0;
 
   friend struct Callbacks;
 };
+
+// The steady clock in seconds.
+double seconds();
 
 std::string utf8(std::u32string_view text);
 std::u32string fromUtf8(std::string_view text);
