@@ -62,9 +62,10 @@ TEST(Exit, LeavingTheMenuEndsWithStatusZero) {
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.send("\x1b");
   // The farewell picture draws itself and waits for a key; keys pressed
-  // while it draws only shorten its pauses.
+  // while it draws only shorten its pauses. (Drawing is slow in a
+  // sanitizer build, hence the generous limit.)
   std::optional<int> status;
-  for (int i = 0; i < 40 && !status; ++i) {
+  for (int i = 0; i < 180 && !status; ++i) {
     status = t.waitExit(0.5);
     if (!status) t.send(" ");
   }

@@ -46,7 +46,8 @@ TEST(Frame, CellsTakeTheirColoursFromTheAttribute) {
   EXPECT_EQ(c.background, 5);
   EXPECT_FALSE(c.blink);
   // The attribute's top bit is the PC's blink, over the darker background.
-  const Cell& b = composeFrame(textWith(1, 1, 'x', 0x9E), Mode::Text, 80, 25).at(0, 0);
+  const Frame blinking = composeFrame(textWith(1, 1, 'x', 0x9E), Mode::Text, 80, 25);
+  const Cell& b = blinking.at(0, 0);
   EXPECT_TRUE(b.blink);
   EXPECT_EQ(b.background, 1);
   EXPECT_EQ(b.foreground, 14);
