@@ -17,7 +17,7 @@ constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
 
-Rgb paletteEntry(int n) {
+constexpr Rgb paletteEntry(int n) {
   if (n >= 232) {
     const int grey = 8 + (n - 232) * 10;
     return {grey, grey, grey};
@@ -26,17 +26,32 @@ Rgb paletteEntry(int n) {
   return {kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]};
 }
 
-long distance(Rgb a, Rgb b) {
+constexpr long distance(Rgb a, Rgb b) {
   // Weighted for the eye, which sees green differences most and blue least.
   const long dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-std::array<int, 16> buildPaletteMap() {
+constexpr int nearestEntry(Rgb colour) {
+  int best = 16;
+  long bestDistance = std::numeric_limits<long>::max();
+  for (int n = 16; n < 256; ++n) {
+    const long d = distance(colour, paletteEntry(n));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = n;
+    }
+  }
+  return best;
+}
+
+constexpr std::array<int, 16> paletteMap() {
   std::array<int, 16> map{};
-  for (int c = 0; c < 16; ++c) map[c] = closestPaletteEntry(kPcColours[c]);
+  for (std::size_t c = 0; c < 16; ++c) map[c] = nearestEntry(kPcColours[c]);
   return map;
 }
+
+constexpr std::array<int, 16> kPaletteOfPc = paletteMap();
 
 double luminance(int pcColour) {
   const Rgb c = pcRgb(pcColour);
@@ -59,29 +74,16 @@ int ansiColour(int pcColour) {
   return kAnsiOfPc[static_cast<std::size_t>(c & 7)] + (c & 8);
 }
 
-int closestPaletteEntry(Rgb colour) {
-  int best = 16;
-  long bestDistance = std::numeric_limits<long>::max();
-  for (int n = 16; n < 256; ++n) {
-    const long d = distance(colour, paletteEntry(n));
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = n;
-    }
-  }
-  return best;
-}
+int closestPaletteEntry(Rgb colour) { return nearestEntry(colour); }
 
 TermColours mapColours(ColourDepth depth, int pcForeground, int pcBackground) {
   const int fg = pcForeground & 15, bg = pcBackground & 15;
   TermColours out;
   switch (depth) {
-    case ColourDepth::Palette256: {
-      static const std::array<int, 16> map = buildPaletteMap();
-      out.foreground = map[static_cast<std::size_t>(fg)];
-      out.background = map[static_cast<std::size_t>(bg)];
+    case ColourDepth::Palette256:
+      out.foreground = kPaletteOfPc[static_cast<std::size_t>(fg)];
+      out.background = kPaletteOfPc[static_cast<std::size_t>(bg)];
       break;
-    }
     case ColourDepth::Ansi16:
       out.foreground = ansiColour(fg);
       out.background = ansiColour(bg);

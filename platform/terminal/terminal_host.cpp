@@ -158,9 +158,8 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
     const double t = now();
     std::optional<double> until = deadline;
     if (const auto escape = decoder_.deadline(); escape && (!until || *escape < *until)) until = escape;
-    const std::size_t before = keyboard.size();
     service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard);
-    if (keyboard.size() > before || !keyboard.empty()) return;
+    if (!keyboard.empty()) return;
     if (deadline && now() >= *deadline) return;
   }
 }

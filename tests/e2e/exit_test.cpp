@@ -45,6 +45,27 @@ TEST(Exit, ASignalRestoresTheTerminalAndEndsWithTheSignal) {
   }
 }
 
+// The Linux console has no alternate screen: the picture stays, and the
+// shell's prompt comes below it with the cursor shown again.
+TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
+  TerminalOptions options;
+  options.type = "linux";
+  options.palette = Palette::Ansi8;
+  Terminal t(options);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.settle(0.05);
+  ASSERT_FALSE(t.cursorVisible());
+  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  expectRestored(t);
+  EXPECT_TRUE(t.contains(U"=RUNA="));
+  // The prompt's line is a fresh one at the bottom, below the legend.
+  EXPECT_EQ(t.cursor(), std::make_pair(t.rows() - 1, 0));
+  EXPECT_EQ(t.row(t.rows() - 1).find_first_not_of(U' '), std::u32string::npos);
+  EXPECT_NE(t.row(t.rows() - 2).find(U"-вверх/вниз"), std::u32string::npos);
+}
+
 TEST(Exit, ASignalInTheMenuRestoresTheTerminal) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();

@@ -309,6 +309,12 @@ std::string Terminal::dump() const {
   return out;
 }
 
+std::pair<int, int> Terminal::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row, pos.col};
+}
+
 termios Terminal::modes() const {
   termios t{};
   ::tcgetattr(master_, &t);

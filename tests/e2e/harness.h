@@ -82,6 +82,8 @@ class Terminal {
   double lastOutputAt() const { return lastOutput_; }
   bool alternateScreen() const { return altScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
+  // The cursor's row and column, from 0.
+  std::pair<int, int> cursor() const;
   int bells() const { return bells_; }
   termios modes() const;
   const std::filesystem::path& directory() const { return directory_; }

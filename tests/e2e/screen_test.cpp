@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,37 @@ TEST(MainScreen, TooSmallTerminalGetsOneLineUntilItFits) {
   t.resize(70, 24);
   ASSERT_TRUE(t.waitForText(U"70x24")) << t.dump();
   EXPECT_FALSE(t.contains(U"=RUNA="));
+}
+
+// A data file is text from outside: a lecture line full of control bytes
+// shows their glyphs and never reaches the terminal as codes that would
+// clear it, ring it, retitle it or change its colours.
+TEST(MainScreen, ControlBytesInATopicShowAsGlyphs) {
+  Terminal t;
+  const std::string hostile = "\x1b[2J\x1b]0;X\x07\x1b[31m\x0e\x1b(0q\x18\x9b\x7f\x08\r\n";
+  {
+    // Topic 1 starts at record 1 of the lecture file: overwrite record 2.
+    std::fstream lecture(t.directory() / "runalect.dat", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(lecture);
+    lecture.seekp(71);
+    lecture.write(hostile.data(), static_cast<std::streamsize>(hostile.size()));
+  }
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.settle();
+  const int bells = t.bells();
+  t.send("\r");
+  ASSERT_TRUE(t.waitForText(U"-печать")) << t.dump();
+  t.settle();
+  std::u32string expected;
+  for (const char ch : hostile) expected += platform::cp866::glyph(static_cast<std::uint8_t>(ch));
+  const auto at = t.find(expected);
+  ASSERT_TRUE(at) << t.dump();
+  EXPECT_EQ(at->first, 3);  // the second line of the window
+  EXPECT_EQ(t.bells(), bells);
+  EXPECT_TRUE(t.alternateScreen());
+  // Everything else of the viewer stands as drawn.
+  EXPECT_TRUE(t.contains(U"-движение по тексту"));
+  EXPECT_EQ(t.cell(at->first, at->second).background, 7);
 }
 
 }  // namespace
