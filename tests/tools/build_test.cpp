@@ -75,6 +75,9 @@ struct BadSource {
   std::string reason;                          // a part of the message
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadSource& c, std::ostream* os) { *os << c.name; }
+
 class BuildRefuses : public testing::TestWithParam<BadSource> {};
 
 TEST_P(BuildRefuses, NamesFileAndLineAndKeepsOldOutput) {

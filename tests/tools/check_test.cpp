@@ -59,6 +59,9 @@ struct Damage {
   std::vector<std::string> findings;  // file names relative to the set
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
 class CheckReports : public testing::TestWithParam<Damage> {};
 
 TEST_P(CheckReports, EachProblemOnItsOwnLine) {

@@ -115,6 +115,9 @@ struct Undumpable {
   std::string reason;  // a part of the message
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Undumpable& c, std::ostream* os) { *os << c.name; }
+
 void patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
   std::string content = readFile(file);
   content.replace(offset, bytes.size(), bytes);
