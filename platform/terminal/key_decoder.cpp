@@ -242,14 +242,15 @@ Decoded csi(std::string_view bytes, std::size_t at, int extra, bool final) {
     if (ch >= 'A' && ch <= 'E') return key(named(functionKeyNamed(ch - 'A' + 1), extra), at + 2);
     return nothing(at + 2);
   }
-  while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3F) ++at;
+  while (at < bytes.size() && at < kLongestSequence && bytes[at] >= 0x30 && bytes[at] <= 0x3F) ++at;
   const std::string_view parameters = bytes.substr(start, at - start);
   // rxvt ends Shift+key with '$', which elsewhere only introduces a final byte.
-  while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2F && bytes[at] != '$') ++at;
-  if (at >= bytes.size()) {
-    if (final || at >= kLongestSequence) return nothing(bytes.size());
-    return incomplete();
-  }
+  while (at < bytes.size() && at < kLongestSequence && bytes[at] >= 0x20 && bytes[at] <= 0x2F && bytes[at] != '$')
+    ++at;
+  // A sequence this long is no key. It is given up at the same byte however
+  // the reads cut it, so the keys do not depend on how the bytes arrived.
+  if (at >= kLongestSequence) return nothing(at);
+  if (at >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
   const char last = bytes[at];
   const std::size_t length = at + 1;
   // A control byte cuts the sequence short and starts a key of its own.
@@ -284,11 +285,10 @@ Decoded csi(std::string_view bytes, std::size_t at, int extra, bool final) {
 // modifier between the O and the letter (ESC O 5 A, ESC O 1;2 P).
 Decoded ss3(std::string_view bytes, std::size_t at, int extra, bool final) {
   const std::size_t start = at;
-  while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
-  if (at >= bytes.size()) {
-    if (final || at >= kLongestSequence) return nothing(bytes.size());
-    return incomplete();
-  }
+  while (at < bytes.size() && at < kLongestSequence && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';'))
+    ++at;
+  if (at >= kLongestSequence) return nothing(at);
+  if (at >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
   const Params p = parseParams(bytes.substr(start, at - start));
   const int mods = (p.count > 0 ? modsOf(p.values[p.count - 1]) : 0) | extra;
   const char last = bytes[at];
