@@ -63,6 +63,22 @@ struct Pattern {
   char32_t glyph;
   Split split;
   unsigned mask;  // the parts drawn in the foreground colour
+  // The same as 8 x 8 sub-cells, bit 8 x row + column, to find the
+  // character that draws the other parts.
+  std::uint64_t shape() const {
+    std::uint64_t s = 0;
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) {
+        bool on = false;
+        switch (split) {
+          case Split::Quadrants: on = mask >> (r / 4 * 2 + c / 4) & 1; break;
+          case Split::Rows: on = mask >> r & 1; break;
+          case Split::Columns: on = mask >> c & 1; break;
+        }
+        if (on) s |= std::uint64_t{1} << (8 * r + c);
+      }
+    return s;
+  }
 };
 
 constexpr std::array<char32_t, 16> kQuadrantGlyphs = {
@@ -157,10 +173,14 @@ BlockCell bestCell(const CellWeights& w, const std::vector<Pattern>& list) {
     if (bestColour <= 0) return {U' ', 0, 0};
     return {U'\u2588', pcColour(bestColour), 0};
   }
-  // Dark foreground on a lit ground reads better, and shows on terminals
-  // without bright backgrounds, as its complement where there is one.
-  if (fg == 0 && best->split == Split::Quadrants)
-    return {kQuadrantGlyphs[best->mask ^ 0x0F], pcColour(bg), 0};
+  // Lit on black shows on terminals without bright backgrounds too: a dark
+  // foreground on a lit ground becomes the character of the other parts,
+  // where there is one.
+  if (fg == 0) {
+    const std::uint64_t other = ~best->shape();
+    for (const Pattern& p : list)
+      if (p.shape() == other) return {p.glyph, pcColour(bg), 0};
+  }
   return {best->glyph, pcColour(fg), pcColour(bg)};
 }
 
