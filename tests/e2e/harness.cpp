@@ -208,17 +208,18 @@ bool Terminal::reachMenu(double limit) {
   const std::u32string title = U"СПРАВОЧНАЯ  СИСТЕМА  =RUNA=";
   const std::u32string prompt = U"Когда прочтете, нажмите любую клавишу !";
   const double deadline = seconds() + limit;
-  // A key waiting at the opening picture's first look ends it at once;
-  // should the key come too late, each further key shortens a pause, and
-  // a key at one of its checkpoints ends it.
-  send(" ");
+  // A key waiting at one of the opening picture's checkpoints ends it; a
+  // key that comes during one of its pauses only ends that pause. So keys
+  // go in pairs: the pause takes one, the checkpoint after it the other.
+  // (A pair that comes at the very start ends the picture and the credits.)
+  send("  ");
   while (seconds() < deadline) {
     if (contains(title)) return true;
     if (contains(prompt)) {
       send(" ");
       return waitForText(title, deadline - seconds());
     }
-    if (!waitUntil([&] { return contains(prompt) || contains(title); }, 0.5)) send(" ");
+    if (!waitUntil([&] { return contains(prompt) || contains(title); }, 0.3)) send("  ");
   }
   return contains(title);
 }
