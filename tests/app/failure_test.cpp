@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/run.h"
 #include "app/state.h"
@@ -64,6 +66,30 @@ TEST_F(Failure, AMissingIndexEndsInTheTrapWithAGoldenRecord) {
   EXPECT_EQ(both.substr(0, log.size()), log);
   EXPECT_EQ(both.size(), 2 * log.size());
   EXPECT_NE(both.find("23-12-2026", log.size()), std::string::npos);
+}
+
+// Failing in the intro, before the menu was ever entered: the window, view
+// and topic numbers are still those of program start, the colours those
+// that the start-up set just before.
+TEST_F(Failure, AFailureBeforeTheMenuLogsTheStartValues) {
+  platform::HeadlessHost host;
+  host.graphicsSwitches = 0;  // the intro cannot enter graphics mode
+  EXPECT_EQ(runa::run(host, dir), 5);
+  const std::string log = slurp(dir / "runa-!!!.err");
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, at; (at = log.find("\r\n", from)) != std::string::npos; from = at + 2)
+    lines.push_back(log.substr(from, at - from));
+  ASSERT_EQ(lines.size(), 49u);
+  // Lines 2..18 without the dates (lines 9 and 10): the value after the zone.
+  const std::pair<int, const char*> values[] = {{2, " 0 "},  {3, " 0 "},  {4, " 0 "},  {5, " 7 "},  {6, " 5 "},
+                                                {7, " 1 "},  {8, " 3 "},  {11, " 0 "}, {12, " 0 "}, {13, " 0 "},
+                                                {14, " 0 "}, {15, " 0 "}, {16, " 0 "}, {17, " 0 "}, {18, " 0 "}};
+  for (const auto& [line, value] : values) {
+    const std::string& text = lines[static_cast<std::size_t>(line - 1)];
+    const std::size_t zone = text.size() - std::string(value).size();
+    EXPECT_EQ(zone % 14, 0u) << "line " << line;
+    EXPECT_EQ(text.substr(zone), value) << "line " << line;
+  }
 }
 
 }  // namespace

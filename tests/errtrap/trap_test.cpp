@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "app/state.h"
 #include "errtrap/number_form.h"
 #include "platform/cp866.h"
+#include "platform/graphics.h"
 #include "platform/headless/headless_host.h"
 #include "platform/run_error.h"
 
@@ -153,6 +155,30 @@ TEST_F(Trap, WhileAPictureIsShownCopiesThePictureBytes) {
   for (int r = 1; r <= 25; ++r)
     for (int k = 1; k <= 80; ++k)
       ASSERT_EQ(static_cast<unsigned char>(got[19 + r][k - 1]), memory.character(r, k)) << r << "," << k;
+}
+
+// A failure while a picture is shown: the report is drawn as text on the
+// graphics screen, at the text cursor, in the colour in force, moving on to
+// the next row as it would on the text screen.
+TEST_F(Trap, WhileAPictureIsShownReportsInTheGraphicsText) {
+  pc.setMode(platform::Mode::Graphics);
+  pc.locate(20, 30);
+  fail(5, 5);
+  EXPECT_EQ(pc.mode, platform::Mode::Graphics);
+  const std::string report = cp("Возникла ошибка N  5  в строке 5 ");
+  for (int k = 1; k <= 40; ++k) {
+    const platform::CellGlyph cell = platform::readCell(pc.memory, 21, k);
+    if (k > static_cast<int>(report.size()) || report[static_cast<std::size_t>(k - 1)] == ' ') {
+      EXPECT_TRUE(cell.exact && cell.colour == 0) << "column " << k << " stays blank";
+      continue;
+    }
+    const auto code = static_cast<std::uint8_t>(report[static_cast<std::size_t>(k - 1)]);
+    EXPECT_TRUE(cell.exact) << k;
+    EXPECT_EQ(cell.colour, 3) << k;
+    EXPECT_NE(std::find(cell.codes.begin(), cell.codes.end(), code), cell.codes.end()) << "column " << k;
+  }
+  // Nothing went where the cursor stood: the first item did not fit there.
+  for (int k = 30; k <= 40; ++k) EXPECT_EQ(platform::readCell(pc.memory, 20, k).colour, 0) << k;
 }
 
 TEST_F(Trap, ASecondFailureAppendsAndKeepsTheFirstRecord) {
