@@ -229,7 +229,11 @@ struct Frame {
   BlockFrame out;
   PictureArea area;
   std::vector<bool> owned;              // picture cells already filled
-  std::vector<bool> ignored;            // pixels shown as text
+  // The screen's pixels, one colour a byte; kShownAsText for the pixels
+  // of glyphs that are shown as characters.
+  std::vector<std::uint8_t> pixels;
+  static constexpr std::uint8_t kShownAsText = 4;
+  std::uint8_t& pixel(int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
   void set(int column, int row, BlockCell cell) {
     out.cells[static_cast<std::size_t>((area.top + row) * out.columns + area.left + column)] = cell;
     owned[static_cast<std::size_t>(row * area.columns + column)] = true;
@@ -246,7 +250,7 @@ std::pair<int, int> centredCells(int from, int to, int cells, int pixels) {
   return {firstAtOrAfter(from), std::min(cells, firstAtOrAfter(to)) - 1};
 }
 
-void placeRun(Frame& f, const DisplayMemory& memory, int row, int first, const std::vector<CellText>& cells) {
+void placeRun(Frame& f, int row, int first, const std::vector<CellText>& cells) {
   const int n = static_cast<int>(cells.size());
   bool letters = false;
   int cyr = 0, lat = 0;
@@ -281,8 +285,7 @@ void placeRun(Frame& f, const DisplayMemory& memory, int row, int first, const s
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const auto& cell = cells[static_cast<std::size_t>((x - x0) / 8)];
-      if (cell.kind == CellText::Glyph && getPixel(memory, x, y) == cell.colour)
-        f.ignored[static_cast<std::size_t>(y * kWidth + x)] = true;
+      if (cell.kind == CellText::Glyph && f.pixel(x, y) == cell.colour) f.pixel(x, y) = Frame::kShownAsText;
     }
 }
 
@@ -291,7 +294,12 @@ void placeRun(Frame& f, const DisplayMemory& memory, int row, int first, const s
 void placeText(Frame& f, const DisplayMemory& memory) {
   for (int row = 1; row <= kTextRows; ++row) {
     std::array<CellText, kGraphicsTextColumns + 2> line{};
-    for (int k = 1; k <= kGraphicsTextColumns; ++k) line[static_cast<std::size_t>(k)] = readText(memory, row, k);
+    for (int k = 1; k <= kGraphicsTextColumns; ++k) {
+      bool blank = true;
+      for (int y = (row - 1) * 8; y < row * 8 && blank; ++y)
+        for (int x = (k - 1) * 8; x < k * 8; ++x) blank = blank && f.pixel(x, y) == 0;
+      line[static_cast<std::size_t>(k)] = blank ? CellText{CellText::Blank, 0, {}} : readText(memory, row, k);
+    }
     for (int k = 1; k <= kGraphicsTextColumns;) {
       if (line[static_cast<std::size_t>(k)].kind != CellText::Glyph) {
         ++k;
@@ -308,7 +316,7 @@ void placeText(Frame& f, const DisplayMemory& memory) {
           break;
         }
       }
-      placeRun(f, memory, row, k, std::vector<CellText>(line.begin() + k, line.begin() + last + 1));
+      placeRun(f, row, k, std::vector<CellText>(line.begin() + k, line.begin() + last + 1));
       k = last + 1;
     }
   }
@@ -343,7 +351,9 @@ BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   f.area = pictureArea(columns, rows);
   if (f.area.columns == 0) return f.out;
   f.owned.assign(static_cast<std::size_t>(f.area.columns * f.area.rows), false);
-  f.ignored.assign(static_cast<std::size_t>(kWidth * kHeight), false);
+  f.pixels.resize(static_cast<std::size_t>(kWidth * kHeight));
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) f.pixel(x, y) = static_cast<std::uint8_t>(getPixel(memory, x, y));
   placeText(f, memory);
 
   const auto across = coverage(f.area.columns, kWidth);
@@ -352,13 +362,21 @@ BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   for (int r = 0; r < f.area.rows; ++r) {
     for (int c = 0; c < f.area.columns; ++c) {
       if (f.owned[static_cast<std::size_t>(r * f.area.columns + c)]) continue;
+      // A cell without a lit pixel is black, whatever its shares.
+      bool anyLit = false;
+      for (const Covered& ys : down[static_cast<std::size_t>(r)])
+        for (const Covered& xs : across[static_cast<std::size_t>(c)]) {
+          const auto p = f.pixel(xs.pixel, ys.pixel);
+          anyLit = anyLit || (p != 0 && p != Frame::kShownAsText);
+        }
+      if (!anyLit) continue;
       CellWeights w;
       for (const Covered& ys : down[static_cast<std::size_t>(r)]) {
         Weight yHalf[2] = {0, 0};
         for (std::size_t e = 0; e < 8; ++e) yHalf[e / 4] += ys.eighth[e];
         for (const Covered& xs : across[static_cast<std::size_t>(c)]) {
-          if (f.ignored[static_cast<std::size_t>(ys.pixel * kWidth + xs.pixel)]) continue;
-          const auto colour = static_cast<std::size_t>(getPixel(memory, xs.pixel, ys.pixel));
+          const auto colour = static_cast<std::size_t>(f.pixel(xs.pixel, ys.pixel));
+          if (colour == Frame::kShownAsText) continue;
           Weight xHalf[2] = {0, 0};
           for (std::size_t e = 0; e < 8; ++e) xHalf[e / 4] += xs.eighth[e];
           for (std::size_t e = 0; e < 8; ++e) {

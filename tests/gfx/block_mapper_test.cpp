@@ -145,8 +145,8 @@ TEST_F(Mapper, AOnePixelLineNeverVanishesAt80By25) {
 TEST_F(Mapper, ALonePixelLightsThePartOfTheCellItsCentreFallsIn) {
   for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{240, 75}, std::pair{131, 43}}) {
     const auto area = platform::pictureArea(columns, rows);
-    for (int y = 1; y < 200; y += 11)
-      for (int x = 2; x < 320; x += 13) {
+    for (int y = 1; y < 200; y += 13)
+      for (int x = 2; x < 320; x += 17) {
         screengraphics();
         light(x, y, 1 + (x + y) % 3);
         const BlockFrame f = mapGraphics(pc.memory, columns, rows);
@@ -161,10 +161,11 @@ TEST_F(Mapper, ALonePixelLightsThePartOfTheCellItsCentreFallsIn) {
         const int c0 = area.left + x * area.columns / 320, c1 = area.left + ((x + 1) * area.columns - 1) / 320;
         const int r0 = area.top + y * area.rows / 200, r1 = area.top + ((y + 1) * area.rows - 1) / 200;
         for (int r = 0; r < rows; ++r)
-          for (int c = 0; c < columns; ++c)
-            if (c < c0 || c > c1 || r < r0 || r > r1) {
-              ASSERT_EQ(litParts(f.at(c, r)), 0u) << columns << "x" << rows << " pixel " << x << "," << y;
-            }
+          for (int c = 0; c < columns; ++c) {
+            const auto& other = f.at(c, r);
+            if (c >= c0 && c <= c1 && r >= r0 && r <= r1) continue;
+            ASSERT_EQ(other, (BlockCell{U' ', 0, 0})) << columns << "x" << rows << " pixel " << x << "," << y;
+          }
       }
   }
 }

@@ -80,6 +80,9 @@ TEST_F(Credits, TheHeadingAndTheCreditLinesReadAsText) {
   for (int k = 21; k <= 65; ++k) first += static_cast<char>(pc.memory.character(7, k));
   for (int k = 21; k <= 33; ++k) second += static_cast<char>(pc.memory.character(8, k));
   EXPECT_EQ(heading, dos("Авторы программы"));
+  EXPECT_EQ(pc.memory.character(6, 15), ' ');
+  EXPECT_EQ(pc.memory.character(6, 32), ' ');
+  EXPECT_EQ(pc.memory.character(6, 71), static_cast<std::uint8_t>(dos("│")[0]));
   EXPECT_EQ(first, dos("Составители: кафедра клинической лабораторной"));
   EXPECT_EQ(second, dos("диагностики  "));
   EXPECT_EQ(pc.memory.character(7, 20), ' ');  // seven columns from the border

@@ -114,6 +114,18 @@ TEST_F(Intro, DrawsTheWholePictureAndWaitsForAKey) {
   expectText(m, 17, 15, "Version 2.00");
   expectText(m, 5, 9, "Лабораторные показатели");
   expectText(m, 23, 4, "Для начала работы нажмите клавишу");
+  // The third caption fills the 23 cells its ellipse is laid out for, the
+  // fourth the 33 of its frame.
+  const auto whiteIn = [&](int row, int column) {
+    int n = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) n += platform::getPixel(m, (column - 1) * 8 + x, (row - 1) * 8 + y) == 3;
+    return n;
+  };
+  EXPECT_GT(whiteIn(5, 31), 0);
+  EXPECT_EQ(whiteIn(5, 32), 0);
+  EXPECT_GT(whiteIn(23, 36), 0);
+  EXPECT_EQ(whiteIn(23, 37), 0);
   // The cyan ellipse about the captions, apart from the discs.
   Box cyan;
   for (int y = 0; y < 200; ++y)
