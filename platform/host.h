@@ -34,8 +34,9 @@ class Host {
   virtual void present(const Machine& machine) = 0;
   // Moves keys that have already arrived into the buffer; never waits.
   virtual void pollKeys(Keyboard& keyboard) = 0;
-  // Blocks until a key arrives (and moves it in) or the deadline, given on
-  // the now() clock, has passed. Without a deadline it waits for a key.
+  // Blocks until a new key arrives (and moves it in) or the deadline, given
+  // on the now() clock, has passed; keys already waiting in the buffer do
+  // not end it. Without a deadline it waits for a key.
   virtual void waitInput(Keyboard& keyboard, std::optional<double> deadline) = 0;
   // Monotonic seconds.
   virtual double now() = 0;

@@ -67,7 +67,9 @@ void HeadlessHost::snapshot(bool forKey) {
 
 void HeadlessHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
   deliverDue(keyboard);
-  if (!keyboard.empty()) return;
+  // A wait for a key ends at once when one is waiting; a wait for a
+  // deadline (a pause, a frame slot) runs its time whatever is waiting.
+  if (!deadline && !keyboard.empty()) return;
   snapshot(!deadline.has_value());
   if (!pending_.empty() && !pending_.front().at) {
     if (!deadline) {

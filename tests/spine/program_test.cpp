@@ -87,6 +87,20 @@ TEST_F(Program, PausekeyEndsWhenAKeyArrivesAndDropsIt) {
   EXPECT_TRUE(keyin.empty());  // a pause's key never reaches keyin
 }
 
+TEST_F(Program, AKeyArrivingWhileAFrameWaitsForItsSlotIsKeptForThePause) {
+  pc.setMode(platform::Mode::Graphics);
+  host.keyAt(0.0005, charKey('a'));
+  for (int i = 0; i < 10; ++i) {
+    platform::setPixel(pc.memory, i, 0, 3);
+    pc.touch();
+    pausekey(1);
+  }
+  // Ten frames at most 150 a second, the key taken by the second pause.
+  EXPECT_GE(host.now(), 9 * platform::Machine::kFrameInterval);
+  EXPECT_EQ(pc.look(), "");
+  EXPECT_EQ(host.presents, 10);
+}
+
 TEST_F(Program, ALabelIsKeptWhenAFailureUnwindsAndRestoredOnReturn) {
   state.erl = 51;
   { Procedure inner(101); }
