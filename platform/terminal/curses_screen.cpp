@@ -116,6 +116,8 @@ std::string CursesScreen::restoreBytes() const {
   return bytes + "\r\n";
 }
 
+std::string CursesScreen::clearBytes() const { return capability("clear"); }
+
 void CursesScreen::end() {
   if (ended_ || screen_ == nullptr) return;
   ended_ = true;

@@ -38,6 +38,8 @@ class CursesScreen {
   // cursor visible, the alternate screen left (or, without one, the cursor
   // put below the picture).
   std::string restoreBytes() const;
+  // What clears the whole terminal, images drawn over the cells included.
+  std::string clearBytes() const;
   // Leaves the screen (idempotent).
   void end();
 

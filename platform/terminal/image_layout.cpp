@@ -9,11 +9,15 @@ int ceilDiv(int a, int b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-ImagePlacement placeSixel(int columns, int rows, CellPixels cell) {
+ImagePlacement placeSixel(int columns, int rows, CellPixels cell) { return placeSixel(columns, rows, cell, {}); }
+
+ImagePlacement placeSixel(int columns, int rows, CellPixels cell, SixelLimit limit) {
   const int usable = rows - 1;
   if (!cell.known() || columns <= 0 || usable <= 0) return {};
-  const int areaWidth = columns * cell.width;
-  const int areaHeight = usable * cell.height;
+  int areaWidth = columns * cell.width;
+  int areaHeight = usable * cell.height;
+  if (limit.width > 0) areaWidth = std::min(areaWidth, limit.width);
+  if (limit.height > 0) areaHeight = std::min(areaHeight, limit.height);
   const int height = std::min(areaHeight - areaHeight % 6, areaWidth * 3 / 4);
   const int width = (height * 4 + 1) / 3;
   if (height < kFrameWidth * 3 / 4 || width > areaWidth) return {};

@@ -13,6 +13,15 @@ namespace platform {
 // one-pixel line never vanishes); where that does not fit, fits() is false.
 ImagePlacement placeSixel(int columns, int rows, CellPixels cell);
 
+// The largest sixel image a terminal takes whole. xterm cuts off whatever
+// lies beyond its maxGraphicSize, 1000 x 1000 unless the user changed it,
+// and does not say so when asked; the host keeps every sixel image inside.
+struct SixelLimit {
+  int width = 0, height = 0;  // 0: no limit
+};
+inline constexpr SixelLimit kSixelLimit{1000, 1000};
+ImagePlacement placeSixel(int columns, int rows, CellPixels cell, SixelLimit limit);
+
 // A kitty image is scaled by the terminal to whole cells, chosen to be 4:3
 // in pixels. Without a known cell size a cell is taken as twice as tall as
 // wide, as most terminal fonts are. width and height are those of the cells.

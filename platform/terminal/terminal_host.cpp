@@ -9,8 +9,13 @@
 #include <cmath>
 #include <ctime>
 
+#include <algorithm>
+
 #include "platform/lp_printer.h"
 #include "platform/run_error.h"
+#include "platform/terminal/image_kitty.h"
+#include "platform/terminal/image_layout.h"
+#include "platform/terminal/image_sixel.h"
 
 namespace platform::terminal {
 namespace {
@@ -24,13 +29,22 @@ void chooseUtf8() {
 
 struct Size {
   int columns = 80, rows = 25;
+  int xPixels = 0, yPixels = 0;  // 0 where the terminal does not say
 };
 
 std::optional<Size> terminalSize(int fd) {
   winsize ws{};
   if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
-  return Size{ws.ws_col, ws.ws_row};
+  return Size{ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
+
+// Image frames go out at most this often, and no faster than a terminal
+// takes in their bytes: the machine presents a drawing up to 150 times a
+// second, a sixel frame of the whole screen is tens of kilobytes, and a
+// terminal that falls behind on pictures falls behind on keys too. The
+// frame a drawing ends on always goes out, at its turn.
+constexpr double kImageInterval = 1.0 / 30;
+constexpr double kImageBytesPerSecond = 2e6;
 
 timespec toTimespec(double seconds) {
   if (seconds < 0) seconds = 0;
@@ -60,6 +74,95 @@ TerminalHost::TerminalHost(Options options) : options_(options), printer_(std::m
     screen_->resize(size->columns, size->rows);
   signals_->setRestoreBytes(screen_->restoreBytes());
   drawn_ = Frame{};
+  askForImages();
+  chooseImages();
+}
+
+// The terminal is asked once whether it shows images, and its answers are
+// awaited a short while; keys typed meanwhile are kept for the program.
+void TerminalHost::askForImages() {
+  writeOut(kImageQueries);
+  const double sentAt = now();
+  while (awaitingAnswers(answers_, sentAt, now())) {
+    pollfd fd{in_, POLLIN, 0};
+    const timespec ts = toTimespec(sentAt + kAnswerWait - now());
+    const int ready = ::ppoll(&fd, 1, &ts, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    // A terminal gone already is found out by the first wait for a key.
+    if (!readSome(now())) break;
+  }
+}
+
+void TerminalHost::chooseImages() {
+  const auto size = terminalSize(out_);
+  CellPixels cell = size ? cellFromWindow(size->columns, size->rows, size->xPixels, size->yPixels) : CellPixels{};
+  if (!cell.known()) cell = answers_.answers().cell;
+  images_ = chooseImageOutput(answers_.answers(), cell);
+  const int columns = screen_->columns(), rows = screen_->rows();
+  switch (images_) {
+    case ImageOutput::Sixel:
+      placement_ = placeSixel(columns, rows, cell, kSixelLimit);
+      break;
+    case ImageOutput::Kitty:
+      placement_ = placeKitty(columns, rows, cell);
+      break;
+    case ImageOutput::Blocks:
+      placement_ = {};
+      break;
+  }
+  // A signal must take the image away too: kitty keeps it over the shell
+  // otherwise, and a sixel image is cleared with the screen under it.
+  std::string restore = screen_->restoreBytes();
+  if (images_ == ImageOutput::Kitty) restore = kittyDelete() + restore;
+  if (images_ == ImageOutput::Sixel) restore = screen_->clearBytes() + restore;
+  signals_->setRestoreBytes(restore);
+}
+
+bool TerminalHost::showsPixels() const {
+  return mode_ == Mode::Graphics && images_ != ImageOutput::Blocks && placement_.fits();
+}
+
+void TerminalHost::showImage(double at) {
+  if (at < nextImage_) {
+    imageDue_ = nextImage_;
+    return;
+  }
+  imageDue_.reset();
+  // Over cells the screen library has drawn blank, after its update, so
+  // that it never draws over the image; each frame covers the last one
+  // where it stands.
+  const std::string bytes = images_ == ImageOutput::Sixel
+                                ? imageAt(placement_, encodeSixel(memory_, placement_.width, placement_.height))
+                                : imageAt(placement_, encodeKitty(memory_, placement_));
+  writeOut(bytes);
+  imageShown_ = true;
+  nextImage_ = at + std::max(kImageInterval, static_cast<double>(bytes.size()) / kImageBytesPerSecond);
+}
+
+// Takes the image off the terminal. A kitty image is deleted; a sixel image
+// lies in the terminal's cells, so the next update repaints all of them.
+void TerminalHost::hideImage() {
+  imageDue_.reset();
+  if (!imageShown_) return;
+  imageShown_ = false;
+  if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
+  else screen_->repaintAll();
+}
+
+void TerminalHost::writeOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(out_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fd{out_, POLLOUT, 0};
+      ::poll(&fd, 1, -1);
+      continue;
+    }
+    // A terminal that has gone away is noticed on the input side.
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 TerminalHost::~TerminalHost() { close(); }
@@ -68,6 +171,13 @@ void TerminalHost::close() {
   if (closed_) return;
   closed_ = true;
   if (screen_) {
+    // The image goes before the screen is left: kitty would keep it over
+    // the shell, and a sixel image is cleared with the cells under it.
+    if (imageShown_ && images_ == ImageOutput::Sixel) {
+      hideImage();
+      screen_->update();
+    }
+    if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
     screen_->end();
     screen_.reset();
   }
@@ -87,7 +197,12 @@ void TerminalHost::present(const Machine& machine) {
 }
 
 void TerminalHost::draw() {
-  const Frame frame = composeFrame(memory_, mode_, screen_->columns(), screen_->rows());
+  const bool pixels = showsPixels();
+  if (!pixels) hideImage();
+  // Under an image the cells stay blank: what the screen library draws
+  // there would show through or over it.
+  const Frame frame = pixels ? Frame(screen_->columns(), screen_->rows())
+                             : composeFrame(memory_, mode_, screen_->columns(), screen_->rows());
   const bool whole = options_.naive || !frame.sameSize(drawn_);
   if (options_.naive) screen_->repaintAll();
   for (int y = 0; y < frame.rows(); ++y)
@@ -95,12 +210,16 @@ void TerminalHost::draw() {
       if (whole || !(frame.at(x, y) == drawn_.at(x, y))) screen_->put(x, y, frame.at(x, y));
   screen_->update();
   drawn_ = frame;
+  if (pixels) showImage(now());
 }
 
 void TerminalHost::redrawAll() {
+  // The image goes whole, and comes back at the new size and place at once.
+  hideImage();
+  nextImage_ = 0;
   if (const auto size = terminalSize(out_)) screen_->resize(size->columns, size->rows);
   else screen_->repaintAll();
-  signals_->setRestoreBytes(screen_->restoreBytes());
+  chooseImages();
   drawn_ = Frame{};
   if (shown_) {
     draw();
@@ -109,21 +228,38 @@ void TerminalHost::redrawAll() {
   }
 }
 
-void TerminalHost::readInput(double at) {
+bool TerminalHost::readSome(double at) {
   char buffer[512];
   for (;;) {
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
-      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), at, keys_);
-      return;
+      // The terminal's answers come out first, wherever they arrive, so
+      // that none of their bytes is ever taken for a key.
+      const std::string keys = answers_.filter(std::string_view(buffer, static_cast<std::size_t>(n)), at);
+      decoder_.feed(keys, at, keys_);
+      return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // End of input or an error on it: the terminal has gone away, and
-    // the run ends as it would on a hang-up.
-    close();
-    throw ProgramExit{kTerminalGone};
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return false;
   }
+}
+
+void TerminalHost::readInput(double at) {
+  if (readSome(at)) return;
+  // End of input or an error on it: the terminal has gone away, and the
+  // run ends as it would on a hang-up.
+  close();
+  throw ProgramExit{kTerminalGone};
+}
+
+void TerminalHost::expireHeld(double at) {
+  // Bytes the answer filter held that were a key after all go on to the
+  // decoder as of when they came, so its own wait for an Esc is not
+  // counted twice.
+  const auto released = answers_.expire(at);
+  if (!released.keys.empty()) decoder_.feed(released.keys, released.since, keys_);
+  decoder_.expire(at, keys_);
 }
 
 void TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
@@ -142,7 +278,8 @@ void TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     close();
     throw ProgramExit{kTerminalGone};
   }
-  decoder_.expire(now(), keys_);
+  expireHeld(now());
+  if (imageDue_ && now() >= *imageDue_ && showsPixels()) showImage(now());
   deliver(keyboard);
 }
 
@@ -157,7 +294,8 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
   for (;;) {
     const double t = now();
     std::optional<double> until = deadline;
-    if (const auto escape = decoder_.deadline(); escape && (!until || *escape < *until)) until = escape;
+    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_})
+      if (wake && (!until || *wake < *until)) until = wake;
     service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard);
     if (!keyboard.empty()) return;
     if (deadline && now() >= *deadline) return;

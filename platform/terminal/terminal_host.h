@@ -14,6 +14,8 @@
 #include "platform/machine.h"
 #include "platform/terminal/curses_screen.h"
 #include "platform/terminal/frame.h"
+#include "platform/terminal/image_detect.h"
+#include "platform/terminal/image_frame.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/signals.h"
 
@@ -59,16 +61,29 @@ class TerminalHost : public Host {
   // One look at the terminal: waits at most `timeout` seconds (none: no
   // limit) for input or a wake-up, then takes whatever has arrived.
   void service(std::optional<double> timeout, Keyboard& keyboard);
+  // Reads what has arrived; false at end of input or an error on it.
+  bool readSome(double at);
   void readInput(double at);
+  // Decides held bytes whose time has come.
+  void expireHeld(double at);
   void redrawAll();
   void draw();
   void deliver(Keyboard& keyboard);
+
+  // Images of the graphics screen, where the terminal shows them.
+  void askForImages();
+  void chooseImages();
+  bool showsPixels() const;
+  void showImage(double at);
+  void hideImage();
+  void writeOut(std::string_view bytes);
 
   Options options_;
   int in_ = 0, out_ = 1;
   termios modes_{};
   std::optional<SignalGuard> signals_;
   std::optional<CursesScreen> screen_;
+  TerminalAnswers answers_;
   KeyDecoder decoder_;
   std::vector<KeyEvent> keys_;
   std::unique_ptr<PrinterDevice> printer_;
@@ -79,6 +94,15 @@ class TerminalHost : public Host {
   Mode mode_ = Mode::Text;
   // What the terminal shows now.
   Frame drawn_;
+  // How the graphics screen goes out, and where its image stands.
+  ImageOutput images_ = ImageOutput::Blocks;
+  ImagePlacement placement_;
+  // An image is on the terminal (drawn over the blank cells).
+  bool imageShown_ = false;
+  // The frame presented last has not gone out yet: it goes at this time,
+  // when the terminal has had time for the one before.
+  std::optional<double> imageDue_;
+  double nextImage_ = 0;
   bool closed_ = false;
 };
 
