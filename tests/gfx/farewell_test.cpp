@@ -134,8 +134,8 @@ TEST_F(Farewell, APointOnAHalfPixelIsDrawnAtTheEvenNeighbour) {
 TEST_F(Farewell, AKeyDuringTheDrawingIsLostAndThePictureStillWaits) {
   const auto want = stages();
   pc.reset(host);
-  // Pressed as the picture starts: the first pause takes it.
-  host.keyAt(0, charKey('a'));
+  // Pressed half-way through the drawing: the next pause takes it.
+  host.keyAt(0.5, charKey('a'));
   host.keyOnWait(charKey('b'));
   farewell();
   EXPECT_EQ(keyin, "b");
