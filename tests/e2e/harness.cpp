@@ -156,6 +156,7 @@ void Terminal::send(std::string_view bytes) {
 
 void Terminal::feed(const char* bytes, std::size_t length) {
   bytes_ += length;
+  if (options_.keepOutput) output_.append(bytes, length);
   lastOutput_ = seconds();
   vterm_input_write(vt_, bytes, length);
 }

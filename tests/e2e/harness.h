@@ -37,6 +37,9 @@ struct TerminalOptions {
   std::filesystem::path program = RUNA_BINARY;
   // The data files copied into the program's fresh working directory.
   bool withData = true;
+  // Keeps every byte the program writes, for tests that look at the
+  // byte stream itself rather than at the screen it makes.
+  bool keepOutput = false;
 };
 
 class Terminal {
@@ -78,6 +81,8 @@ class Terminal {
   std::string dump() const;  // the screen as UTF-8 lines, for failures
 
   std::size_t bytesRead() const { return bytes_; }
+  // Every byte read so far, when the options asked to keep them.
+  const std::string& output() const { return output_; }
   // When the last output arrived, on the steady clock in seconds.
   double lastOutputAt() const { return lastOutput_; }
   bool alternateScreen() const { return altScreen_; }
@@ -103,6 +108,7 @@ class Terminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::size_t bytes_ = 0;
+  std::string output_;
   double lastOutput_ = 0;
   bool altScreen_ = false;
   bool cursorVisible_ = true;
