@@ -3,6 +3,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
+#include "tests/support/run_error.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ class MachineTest : public ::testing::Test {
   Machine m;
 };
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using runatest::errorOf;
 
 TEST_F(MachineTest, CellsFollowThePcLayout) {
   m.color(14, 1);

@@ -11,19 +11,13 @@
 #include "platform/run_error.h"
 #include "tests/texts/texts_fixture.h"
 #include "texts/datafiles.h"
+#include "tests/support/run_error.h"
 
 namespace {
 
 using namespace textstest;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using runatest::errorOf;
 
 TEST(NumberField, ReadsBlanksSignsAndStopsAtTheFirstOtherCharacter) {
   const std::pair<std::string, long> cases[] = {

@@ -12,6 +12,7 @@
 #include "platform/lp_printer.h"
 #include "platform/run_error.h"
 #include "tests/texts/texts_fixture.h"
+#include "tests/support/run_error.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using runatest::errorOf;
 
 // A line as the program prints it: CP866 text with a zero byte, CR LF.
 std::string cp866Line() {

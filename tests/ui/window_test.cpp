@@ -10,6 +10,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/run_error.h"
 #include "tests/ui/screen.h"
+#include "tests/support/run_error.h"
 
 namespace {
 
@@ -112,14 +113,7 @@ TEST_F(Window, TheMenuWindowLeavesTheLongestTitleOneBlankBeforeTheBorder) {
   EXPECT_EQ(s.at(8, 57), kLine);
 }
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using runatest::errorOf;
 
 TEST_F(Window, AGeometryOffTheScreenIsErrorFive) {
   struct Case {
