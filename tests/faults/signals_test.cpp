@@ -1,0 +1,92 @@
+// A signal in the middle of any screen, ending or crashing the program,
+// leaves the terminal as it was found: its modes, its own screen, its
+// cursor; and the program ends by that signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
+
+// Some pixels of the closing line are in the terminal, none of the menu.
+bool farewellDrawing(const Terminal& t) {
+  if (t.contains(U"=RUNA=") || t.contains(U"-вверх/вниз")) return false;
+  for (int r = 0; r < t.rows(); ++r)
+    for (int k = 0; k < t.columns(); ++k)
+      if (t.cell(r, k).glyph != U' ') return true;
+  return false;
+}
+
+struct Place {
+  const char* name;
+  std::function<bool(Terminal&)> reach;
+};
+
+const Place kPlaces[] = {
+    {"the opening picture",
+     [](Terminal& t) { return t.waitUntil([&] { return t.alternateScreen() && t.contains(U"R"); }, 10); }},
+    {"a topic",
+     [](Terminal& t) {
+       if (!t.reachMenu()) return false;
+       t.send("\r");
+       return t.waitUntil([&] { return inTopic(t); });
+     }},
+    {"the help over a topic",
+     [](Terminal& t) {
+       if (!t.reachMenu()) return false;
+       t.send("\r");
+       if (!t.waitUntil([&] { return inTopic(t); })) return false;
+       t.send("\x1bOP");
+       return t.waitUntil([&] { return !inTopic(t) && t.contains(U"-движение по тексту"); });
+     }},
+    {"the farewell picture as it draws",
+     [](Terminal& t) {
+       if (!t.reachMenu()) return false;
+       t.send("\x1b[21~");  // F10
+       return t.waitUntil([&] { return farewellDrawing(t); });
+     }},
+};
+
+TEST(Signals, AnEndingOrACrashAnywhereGivesTheTerminalBack) {
+  for (const Place& place : kPlaces) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+      SCOPED_TRACE(std::string(place.name) + ", " + strsignal(signal));
+      Terminal t;
+      ASSERT_TRUE(place.reach(t)) << t.dump();
+      ASSERT_TRUE(t.alternateScreen());
+      ASSERT_FALSE(t.cursorVisible());
+      const termios during = t.modes();
+      ASSERT_FALSE(during.c_lflag & ICANON);
+      ASSERT_EQ(::kill(t.pid(), signal), 0);
+      const auto status = t.waitExit();
+      ASSERT_TRUE(status);
+      ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+      EXPECT_EQ(WTERMSIG(*status), signal);
+
+      const termios m = t.modes();
+      EXPECT_TRUE(m.c_lflag & ICANON);
+      EXPECT_TRUE(m.c_lflag & ECHO);
+      EXPECT_TRUE(m.c_lflag & ISIG);
+      EXPECT_TRUE(m.c_iflag & ICRNL);
+      EXPECT_TRUE(m.c_oflag & OPOST);
+      EXPECT_FALSE(t.alternateScreen());
+      EXPECT_TRUE(t.cursorVisible());
+      // The user's screen is back as it was (the harness's terminal
+      // starts blank): nothing of the program's is left on it.
+      for (int r = 0; r < t.rows(); ++r)
+        EXPECT_EQ(t.row(r).find_first_not_of(U' '), std::u32string::npos) << "row " << r << "\n" << t.dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
