@@ -80,7 +80,7 @@ struct Callbacks {
   // The terminal's answers to the program's queries go back to it.
   static void output(const char* bytes, std::size_t length, void* user) {
     auto* t = static_cast<Terminal*>(user);
-    if (t->master_ >= 0) [[maybe_unused]] auto n = ::write(t->master_, bytes, length);
+    if (t->master_ >= 0 && t->options_.vtermAnswers) [[maybe_unused]] auto n = ::write(t->master_, bytes, length);
   }
 };
 
@@ -104,9 +104,7 @@ Terminal::Terminal(TerminalOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
 
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns_);
-  size.ws_row = static_cast<unsigned short>(rows_);
+  const winsize size = windowSize(columns_, rows_);
   const std::string program = options_.program.string();
   const std::string termVariable = "TERM=" + options_.type;
   const std::string directory = directory_.string();
@@ -141,6 +139,15 @@ Terminal::~Terminal() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
+winsize Terminal::windowSize(int columns, int rows) const {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_xpixel = static_cast<unsigned short>(columns * options_.cellWidth);
+  size.ws_ypixel = static_cast<unsigned short>(rows * options_.cellHeight);
+  return size;
+}
+
 void Terminal::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
@@ -158,6 +165,11 @@ void Terminal::feed(const char* bytes, std::size_t length) {
   bytes_ += length;
   if (options_.keepOutput) output_.append(bytes, length);
   lastOutput_ = seconds();
+  if (options_.tap) {
+    const std::string shown = options_.tap(*this, std::string_view(bytes, length));
+    vterm_input_write(vt_, shown.data(), shown.size());
+    return;
+  }
   vterm_input_write(vt_, bytes, length);
 }
 
@@ -229,9 +241,7 @@ void Terminal::resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;
   vterm_set_size(vt_, rows, columns);
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
+  const winsize size = windowSize(columns, rows);
   // The kernel tells the program (SIGWINCH), as a terminal window would.
   ::ioctl(master_, TIOCSWINSZ, &size);
 }

@@ -2,6 +2,7 @@
 // The real program in a pseudo-terminal of a chosen size and type, and the
 // screen it draws as a terminal would show it (libvterm), for tests that
 // look at the program from the user's side of the terminal.
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -30,6 +31,8 @@ struct ShownCell {
 // read back are turned into PC colours.
 enum class Palette { Ansi8, Ansi16, Colours256 };
 
+class Terminal;
+
 struct TerminalOptions {
   int columns = 80, rows = 25;
   std::string type = "xterm-256color";
@@ -40,6 +43,16 @@ struct TerminalOptions {
   // Keeps every byte the program writes, for tests that look at the
   // byte stream itself rather than at the screen it makes.
   bool keepOutput = false;
+  // What the terminal does with the program's output before its screen
+  // shows it: a scripted terminal reads the queries and images there and
+  // answers through send(). It returns the bytes the screen is to show.
+  std::function<std::string(Terminal&, std::string_view)> tap;
+  // libvterm answers the queries it knows (the device attributes) itself;
+  // a scripted terminal answers in its place.
+  bool vtermAnswers = true;
+  // The size of a cell in pixels, given with the window size as graphical
+  // terminals do (0: not given, as by most pseudo-terminals).
+  int cellWidth = 0, cellHeight = 0;
 };
 
 class Terminal {
@@ -95,6 +108,7 @@ class Terminal {
 
  private:
   bool pump(double seconds);
+  winsize windowSize(int columns, int rows) const;
   void feed(const char* bytes, std::size_t length);
 
   TerminalOptions options_;

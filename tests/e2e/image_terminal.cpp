@@ -1,0 +1,330 @@
+#include "image_terminal.h"
+
+#include <sixel.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+#include "platform/graphics.h"
+
+namespace e2e {
+
+Profile sixelTerminal() {
+  Profile p;
+  p.name = "sixel";
+  p.attributes = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+  p.cellWidth = 10;
+  p.cellHeight = 20;
+  return p;
+}
+
+Profile kittyTerminal() {
+  Profile p;
+  p.name = "kitty";
+  p.attributes = "\x1b[?62;c";
+  p.kitty = true;
+  p.cellWidth = 10;
+  p.cellHeight = 20;
+  return p;
+}
+
+Profile plainTerminal() {
+  Profile p;
+  p.name = "plain";
+  p.attributes = "\x1b[?1;2c";
+  return p;
+}
+
+Profile silentTerminal() {
+  Profile p;
+  p.name = "silent";
+  p.answers = false;
+  return p;
+}
+
+namespace {
+
+std::string kittyAnswer(const std::string& id) { return "\x1b_Gi=" + id + ";OK\x1b\\"; }
+
+std::string cellAnswer(const Profile& p) {
+  return "\x1b[6;" + std::to_string(p.cellHeight) + ';' + std::to_string(p.cellWidth) + 't';
+}
+
+// The control keys of a kitty graphics command ("a=T,i=5;payload").
+std::map<std::string, std::string> kittyKeys(std::string_view body) {
+  std::map<std::string, std::string> keys;
+  body = body.substr(0, body.find(';'));
+  while (!body.empty()) {
+    const auto comma = body.find(',');
+    const std::string_view pair = body.substr(0, comma);
+    const auto eq = pair.find('=');
+    if (eq != std::string_view::npos) keys[std::string(pair.substr(0, eq))] = std::string(pair.substr(eq + 1));
+    if (comma == std::string_view::npos) break;
+    body.remove_prefix(comma + 1);
+  }
+  return keys;
+}
+
+// Reads the program's output as a terminal does: escape sequences one by
+// one, strings (DCS, APC) whole. Strings never reach the screen emulation
+// (libvterm would print an APC's contents as text); all else does.
+class Reader {
+ public:
+  Reader(Profile profile, std::shared_ptr<Received> received)
+      : profile_(std::move(profile)), received_(std::move(received)) {}
+
+  std::string operator()(Terminal& t, std::string_view bytes) {
+    std::string screen;
+    for (const char c : bytes) {
+      step(t, c, screen);
+      ++offset_;
+    }
+    received_->bytes = offset_;
+    return screen;
+  }
+
+ private:
+  enum class State { Ground, Esc, Csi, String, StringEsc };
+
+  void step(Terminal& t, char c, std::string& screen) {
+    switch (state_) {
+      case State::Ground:
+        if (c == '\x1b') {
+          state_ = State::Esc;
+          start_ = offset_;
+        } else {
+          screen += c;
+        }
+        return;
+      case State::Esc:
+        if (c == '[') {
+          state_ = State::Csi;
+          sequence_ = "\x1b[";
+        } else if (c == 'P' || c == '_') {
+          state_ = State::String;
+          sequence_ = std::string("\x1b") + c;
+        } else {
+          state_ = State::Ground;
+          screen += '\x1b';
+          screen += c;
+        }
+        return;
+      case State::Csi: {
+        sequence_ += c;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x40 && u <= 0x7E) {
+          state_ = State::Ground;
+          screen += sequence_;
+          csi(t);
+        }
+        return;
+      }
+      case State::String:
+        sequence_ += c;
+        if (c == '\x1b') state_ = State::StringEsc;
+        return;
+      case State::StringEsc:
+        sequence_ += c;
+        if (c == '\\') {
+          state_ = State::Ground;
+          string(t);
+        } else {
+          state_ = c == '\x1b' ? State::StringEsc : State::String;
+        }
+        return;
+    }
+  }
+
+  void answer(Terminal& t, const std::string& bytes) {
+    if (profile_.answers && !bytes.empty()) t.send(bytes);
+  }
+
+  void query() {
+    if (!received_->firstQueryAt) received_->firstQueryAt = seconds();
+  }
+
+  void csi(Terminal& t) {
+    const std::string_view s = sequence_;
+    if (s == "\x1b[c" || s == "\x1b[0c") {
+      query();
+      ++received_->attributeQueries;
+      answer(t, profile_.attributes);
+    } else if (s == "\x1b[16t") {
+      query();
+      ++received_->cellQueries;
+      if (profile_.cellWidth > 0) answer(t, cellAnswer(profile_));
+    } else if (s.size() >= 3 && s.substr(s.size() - 2) == "2J") {
+      received_->clears.push_back(start_);
+    } else if (s.back() == 'H' || s.back() == 'f') {
+      const std::string_view params = s.substr(2, s.size() - 3);
+      const auto semicolon = params.find(';');
+      row_ = std::atoi(std::string(params.substr(0, semicolon)).c_str());
+      column_ = semicolon == std::string_view::npos ? 1 : std::atoi(std::string(params.substr(semicolon + 1)).c_str());
+      row_ = row_ < 1 ? 0 : row_ - 1;
+      column_ = column_ < 1 ? 0 : column_ - 1;
+    }
+  }
+
+  void string(Terminal& t) {
+    if (sequence_.compare(0, 2, "\x1bP") == 0) {
+      if (sequence_.find('q') != std::string::npos)
+        received_->images.push_back({SentImage::Kind::Sixel, start_, row_, column_, sequence_});
+      return;
+    }
+    if (sequence_.compare(0, 3, "\x1b_G") != 0) return;
+    const std::string_view body = std::string_view(sequence_).substr(3, sequence_.size() - 5);
+    const auto keys = kittyKeys(body);
+    const auto action = keys.find("a");
+    if (action != keys.end() && action->second == "q") {
+      query();
+      ++received_->kittyQueries;
+      const auto id = keys.find("i");
+      if (profile_.kitty) answer(t, kittyAnswer(id == keys.end() ? "0" : id->second));
+    } else if (action != keys.end() && action->second == "d") {
+      received_->kittyDeletes.push_back(start_);
+    } else if (action != keys.end() && (action->second == "T" || action->second == "t")) {
+      received_->images.push_back({SentImage::Kind::Kitty, start_, row_, column_, sequence_});
+    } else if (action == keys.end() && !received_->images.empty() &&
+               received_->images.back().kind == SentImage::Kind::Kitty) {
+      // The next chunk of the image being sent.
+      received_->images.back().bytes += sequence_;
+    }
+  }
+
+  Profile profile_;
+  std::shared_ptr<Received> received_;
+  State state_ = State::Ground;
+  std::string sequence_;
+  std::size_t offset_ = 0, start_ = 0;
+  int row_ = 0, column_ = 0;
+};
+
+std::vector<std::uint8_t> unbase64(std::string_view s) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    throw std::runtime_error("not base64");
+  };
+  if (s.size() % 4 != 0) throw std::runtime_error("base64 length");
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < s.size(); i += 4) {
+    const int pad = (s[i + 3] == '=') + (s[i + 2] == '=');
+    const unsigned v = unsigned(value(s[i])) << 18 | unsigned(value(s[i + 1])) << 12 |
+                       (pad >= 2 ? 0u : unsigned(value(s[i + 2])) << 6) | (pad >= 1 ? 0u : unsigned(value(s[i + 3])));
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return out;
+}
+
+ShownImage decodeSixel(const std::string& bytes) {
+  std::string copy = bytes;
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0, height = 0, colours = 0;
+  const SIXELSTATUS status = sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
+                                              static_cast<int>(copy.size()), &pixels, &width, &height, &palette,
+                                              &colours, nullptr);
+  const std::unique_ptr<unsigned char, decltype(&std::free)> ownPixels(pixels, &std::free);
+  const std::unique_ptr<unsigned char, decltype(&std::free)> ownPalette(palette, &std::free);
+  if (!SIXEL_SUCCEEDED(status) || width <= 0 || height <= 0) throw std::runtime_error("libsixel cannot decode it");
+  ShownImage shown;
+  shown.width = width;
+  shown.height = height;
+  // Half a percent of 255 either way, and the decoder's own rounding.
+  shown.tolerance = 2;
+  shown.pixels.reserve(static_cast<std::size_t>(width * height));
+  for (int i = 0; i < width * height; ++i) {
+    const int c = pixels[i];
+    if (c >= colours) throw std::runtime_error("a pixel of no colour register");
+    shown.pixels.push_back({palette[c * 3], palette[c * 3 + 1], palette[c * 3 + 2]});
+  }
+  return shown;
+}
+
+ShownImage decodeKitty(const std::string& bytes) {
+  std::string payload;
+  std::map<std::string, std::string> first;
+  std::size_t at = 0;
+  bool more = true;
+  while (at < bytes.size()) {
+    if (!more) throw std::runtime_error("a chunk after the last one");
+    const auto end = bytes.find("\x1b\\", at);
+    if (bytes.compare(at, 3, "\x1b_G") != 0 || end == std::string::npos) throw std::runtime_error("not a kitty command");
+    const std::string_view body = std::string_view(bytes).substr(at + 3, end - at - 3);
+    const auto keys = kittyKeys(body);
+    if (at == 0) first = keys;
+    const auto m = keys.find("m");
+    more = m != keys.end() && m->second == "1";
+    const auto semicolon = body.find(';');
+    if (semicolon != std::string_view::npos) payload += body.substr(semicolon + 1);
+    at = end + 2;
+  }
+  if (more) throw std::runtime_error("the image was never finished");
+  if (first["f"] != "24" || first["o"] != "z") throw std::runtime_error("not zlib-compressed RGB");
+  ShownImage shown;
+  shown.width = std::atoi(first["s"].c_str());
+  shown.height = std::atoi(first["v"].c_str());
+  shown.columns = std::atoi(first["c"].c_str());
+  shown.rows = std::atoi(first["r"].c_str());
+  const auto packed = unbase64(payload);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(shown.width * shown.height * 3));
+  uLongf size = static_cast<uLongf>(rgb.size());
+  if (uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || size != rgb.size())
+    throw std::runtime_error("the payload does not inflate to the image's size");
+  for (std::size_t i = 0; i < rgb.size(); i += 3) shown.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+  return shown;
+}
+
+}  // namespace
+
+std::string answersOf(const Profile& profile) {
+  std::string out;
+  if (profile.kitty) out += kittyAnswer("31");
+  if (profile.cellWidth > 0) out += cellAnswer(profile);
+  return out + profile.attributes;
+}
+
+std::optional<std::size_t> Received::takenAwayAfter(std::size_t at) const {
+  std::optional<std::size_t> first;
+  for (const auto* list : {&kittyDeletes, &clears})
+    for (const std::size_t offset : *list)
+      if (offset > at && (!first || offset < *first)) first = offset;
+  return first;
+}
+
+std::shared_ptr<const Received> script(TerminalOptions& options, const Profile& profile) {
+  auto received = std::make_shared<Received>();
+  options.vtermAnswers = false;
+  options.tap = Reader(profile, received);
+  if (profile.windowPixels) {
+    options.cellWidth = profile.cellWidth;
+    options.cellHeight = profile.cellHeight;
+  }
+  return received;
+}
+
+ShownImage decodeImage(const SentImage& image) {
+  return image.kind == SentImage::Kind::Sixel ? decodeSixel(image.bytes) : decodeKitty(image.bytes);
+}
+
+int differingPixels(const ShownImage& shown, const platform::DisplayMemory& memory) {
+  const auto near = [&](int a, int b) { return a - b <= shown.tolerance && b - a <= shown.tolerance; };
+  int wrong = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      const int colour = platform::getPixel(memory, x * 320 / shown.width, y * 200 / shown.height);
+      const platform::Rgb& got = shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+      const platform::Rgb& want = platform::kCgaColours[static_cast<std::size_t>(colour)];
+      wrong += !(near(got.red, want.red) && near(got.green, want.green) && near(got.blue, want.blue));
+    }
+  return wrong;
+}
+
+}  // namespace e2e

@@ -1,0 +1,264 @@
+// Real pixels in terminals that show images: the program in a terminal that
+// answers its queries as a sixel terminal, a kitty terminal, a plain one or
+// not at all; what it is sent, where, and what becomes of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "image_terminal.h"
+#include "platform/keyboard.h"
+#include "platform/terminal/image_detect.h"
+#include "platform/terminal/image_layout.h"
+#include "screens.h"
+
+namespace e2e {
+namespace {
+
+using platform::charKey;
+using Kind = SentImage::Kind;
+
+constexpr char kDown[] = "\x1b[B";
+constexpr char kEsc[] = "\x1b";
+
+int barEntry(const Terminal& t) {
+  int entry = 0;
+  for (int i = 1; i <= 16; ++i)
+    if (t.cell(6 + i - 1, 23).background == 1) {
+      if (entry != 0) return 0;
+      entry = i;
+    }
+  return entry;
+}
+
+// Block characters of the mapper on the screen: the graphics screen drawn
+// in cells.
+bool showsBlocks(const Terminal& t) {
+  for (int r = 0; r < t.rows(); ++r)
+    for (int k = 0; k < t.columns(); ++k) {
+      const char32_t g = t.cell(r, k).glyph;
+      if ((g >= U'\u2580' && g <= U'\u259F') || t.cell(r, k).background == 11) return true;
+    }
+  return false;
+}
+
+bool blankScreen(const Terminal& t) {
+  for (int r = 0; r < t.rows(); ++r)
+    for (int k = 0; k < t.columns(); ++k)
+      if (t.cell(r, k).glyph != U' ') return false;
+  return true;
+}
+
+int count(const std::vector<SentImage>& images, Kind kind) {
+  int n = 0;
+  for (const auto& i : images) n += i.kind == kind;
+  return n;
+}
+
+struct Case {
+  Profile profile;
+  std::optional<Kind> expected;  // none: block characters
+};
+
+std::vector<Case> cases() {
+  Profile windowSixel = sixelTerminal();
+  windowSixel.name = "sixel, cell size from the window";
+  windowSixel.windowPixels = true;
+  windowSixel.cellWidth = 9;
+  windowSixel.cellHeight = 18;
+  Profile sixelNoSize = sixelTerminal();
+  sixelNoSize.name = "sixel without a cell size";
+  sixelNoSize.cellWidth = sixelNoSize.cellHeight = 0;
+  Profile kittyAndSixel = kittyTerminal();
+  kittyAndSixel.name = "kitty that also lists sixel";
+  kittyAndSixel.attributes = "\x1b[?62;4;22c";
+  return {
+      {sixelTerminal(), Kind::Sixel},   {windowSixel, Kind::Sixel},  {kittyTerminal(), Kind::Kitty},
+      {kittyAndSixel, Kind::Kitty},     {plainTerminal(), {}},       {sixelNoSize, {}},
+      {silentTerminal(), {}},
+  };
+}
+
+// The opening picture starts with no key pressed, in the output its
+// terminal shows; no answer ever arrives as a key: the picture is not cut
+// short at its start, and answers that come again at the menu neither move
+// its bar nor ring the bell.
+TEST(Images, EachTerminalGetsTheOutputItShowsAndNoAnswerIsAKey) {
+  for (const auto& c : cases()) {
+    SCOPED_TRACE(c.profile.name);
+    TerminalOptions options;
+    const auto received = script(options, c.profile);
+    Terminal t(options);
+    // The first disc of the opening picture.
+    ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty() || showsBlocks(t); })) << t.dump();
+    t.settle(0.2);
+    EXPECT_FALSE(t.contains(U"Авторы программы")) << "the picture was cut short\n" << t.dump();
+    EXPECT_EQ(received->kittyQueries, 1);
+    EXPECT_EQ(received->cellQueries, 1);
+    EXPECT_EQ(received->attributeQueries, 1);
+    if (c.expected) {
+      EXPECT_GE(count(received->images, *c.expected), 1);
+      EXPECT_EQ(received->images.size(), static_cast<std::size_t>(count(received->images, *c.expected)));
+      // Under the image the cells stay blank.
+      EXPECT_TRUE(blankScreen(t)) << t.dump();
+    } else {
+      EXPECT_TRUE(received->images.empty());
+      EXPECT_TRUE(showsBlocks(t)) << t.dump();
+    }
+
+    ASSERT_TRUE(t.reachMenu()) << t.dump();
+    t.settle(0.1);
+    ASSERT_EQ(barEntry(t), 1) << t.dump();
+    // Every answer a terminal can give, split over reads, between keys.
+    const std::string answers = answersOf(kittyTerminal()) + answersOf(sixelTerminal());
+    t.send(kDown);
+    t.send(answers.substr(0, 7));
+    t.settle(0.02);
+    t.send(answers.substr(7) + kDown);
+    ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 3; })) << t.dump();
+    t.settle(0.2);
+    EXPECT_EQ(barEntry(t), 3) << t.dump();
+    EXPECT_EQ(t.bells(), 0);
+  }
+}
+
+// A terminal that never answers costs the program no more than the wait
+// for the answers: the first picture follows the queries within it (with
+// room for a slow machine, never the second or more of a terminal
+// library's own time-outs).
+TEST(Images, ASilentTerminalCostsNoMoreThanTheWait) {
+  TerminalOptions options;
+  const auto received = script(options, silentTerminal());
+  Terminal t(options);
+  ASSERT_TRUE(t.waitUntil([&] { return showsBlocks(t); })) << t.dump();
+  ASSERT_TRUE(received->firstQueryAt);
+  const double waited = t.lastOutputAt() - *received->firstQueryAt;
+  EXPECT_LT(waited, platform::kAnswerWait + 0.5);
+  EXPECT_TRUE(received->images.empty());
+}
+
+// Answers that come after the program stopped waiting are still taken out
+// of the input; the program stays with the block characters it chose.
+TEST(Images, LateAnswersAreTakenOutAndChangeNothing) {
+  TerminalOptions options;
+  Profile late = sixelTerminal();
+  late.answers = false;
+  const auto received = script(options, late);
+  Terminal t(options);
+  ASSERT_TRUE(t.waitUntil([&] { return showsBlocks(t); })) << t.dump();
+  t.send(answersOf(kittyTerminal()) + answersOf(sixelTerminal()));
+  t.settle(0.3);
+  EXPECT_TRUE(showsBlocks(t)) << t.dump();
+  EXPECT_FALSE(t.contains(U"Авторы программы")) << t.dump();
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.settle(0.1);
+  EXPECT_EQ(barEntry(t), 1);
+  EXPECT_EQ(t.bells(), 0);
+  EXPECT_TRUE(received->images.empty());
+}
+
+// The last frame of the farewell as the host sends it decodes to the
+// display memory's pixels, every one, at the place and size the layout
+// gives; leaving the program then takes it off the screen.
+TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
+  const auto waits = headlessKeyWaits({charKey(' '), charKey(' '), charKey(27)});
+  ASSERT_GE(waits.size(), 4u);
+  const platform::DisplayMemory& farewell = waits[3].memory;
+  for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
+    SCOPED_TRACE(profile.name);
+    TerminalOptions options;
+    const auto received = script(options, profile);
+    Terminal t(options);
+    ASSERT_TRUE(t.reachMenu()) << t.dump();
+    const std::size_t before = received->images.size();
+    t.send(kEsc);
+    ASSERT_TRUE(t.waitUntil([&] { return received->images.size() > before; })) << t.dump();
+    // The signature draws itself in a second or two, then waits.
+    t.settle(0.5, 20);
+    const SentImage last = received->images.back();
+    const ShownImage shown = decodeImage(last);
+    EXPECT_EQ(differingPixels(shown, farewell), 0);
+    const platform::CellPixels cell{profile.cellWidth, profile.cellHeight};
+    if (last.kind == Kind::Sixel) {
+      const auto p = platform::placeSixel(80, 25, cell, platform::kSixelLimit);
+      EXPECT_EQ(shown.width, p.width);
+      EXPECT_EQ(shown.height, p.height);
+      EXPECT_EQ(last.row, p.row);
+      EXPECT_EQ(last.column, p.column);
+    } else {
+      const auto p = platform::placeKitty(80, 25, cell);
+      EXPECT_EQ(shown.width, 320);
+      EXPECT_EQ(shown.height, 200);
+      EXPECT_EQ(shown.columns, p.columns);
+      EXPECT_EQ(shown.rows, p.rows);
+      EXPECT_EQ(last.row, p.row);
+      EXPECT_EQ(last.column, p.column);
+    }
+    EXPECT_FALSE(received->takenAwayAfter(last.at)) << "taken away while the picture stands";
+
+    t.send(" ");
+    const auto status = t.waitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(received->takenAwayAfter(last.at)) << "left on the screen at the end";
+    EXPECT_FALSE(t.alternateScreen());
+  }
+}
+
+// The image goes whole when the text screen comes back, and on a resize,
+// after which it comes back at the new size and place; a signal takes it
+// away too.
+TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
+  for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
+    SCOPED_TRACE(profile.name);
+    {
+      TerminalOptions options;
+      const auto received = script(options, profile);
+      Terminal t(options);
+      ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
+      t.settle(0.05);
+      const SentImage old = received->images.back();
+
+      t.resize(100, 40);
+      ASSERT_TRUE(t.waitUntil([&] { return received->images.back().at > old.at; })) << t.dump();
+      const SentImage resized = received->images.back();
+      const auto away = received->takenAwayAfter(old.at);
+      ASSERT_TRUE(away);
+      EXPECT_LT(*away, resized.at);
+      const platform::CellPixels cell{profile.cellWidth, profile.cellHeight};
+      const auto p = profile.kitty ? platform::placeKitty(100, 40, cell)
+                                   : platform::placeSixel(100, 40, cell, platform::kSixelLimit);
+      EXPECT_EQ(resized.row, p.row);
+      EXPECT_EQ(resized.column, p.column);
+      const ShownImage shown = decodeImage(resized);
+      EXPECT_EQ(profile.kitty ? shown.rows : shown.height, profile.kitty ? p.rows : p.height);
+
+      // Keys end the opening picture (a pause takes one, the checkpoint
+      // after it the next); the credits are text.
+      const double until = seconds() + 15;
+      while (!t.contains(U"Авторы программы") && seconds() < until)
+        if (!t.waitForText(U"Авторы программы", 0.3)) t.send("  ");
+      ASSERT_TRUE(t.contains(U"Авторы программы")) << t.dump();
+      t.settle(0.1);
+      const SentImage last = received->images.back();
+      EXPECT_TRUE(received->takenAwayAfter(last.at)) << "the image stayed over the text";
+    }
+    {
+      TerminalOptions options;
+      const auto received = script(options, profile);
+      Terminal t(options);
+      ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
+      t.settle(0.05);
+      ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+      const auto status = t.waitExit();
+      ASSERT_TRUE(status && WIFSIGNALED(*status));
+      EXPECT_TRUE(received->takenAwayAfter(received->images.back().at)) << "left on the screen by a signal";
+      EXPECT_FALSE(t.alternateScreen());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
