@@ -279,7 +279,10 @@ void TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     throw ProgramExit{kTerminalGone};
   }
   expireHeld(now());
-  if (imageDue_ && now() >= *imageDue_ && showsPixels()) showImage(now());
+  if (imageDue_ && now() >= *imageDue_) {
+    if (showsPixels()) showImage(now());
+    else imageDue_.reset();
+  }
   deliver(keyboard);
 }
 
