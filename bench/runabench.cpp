@@ -1,304 +1,269 @@
-// runabench: the real program in a pseudo-terminal (xterm-256color, 80 x 25),
-// driven through the menu, a topic and the help. For each action it reports
-// the bytes written to the terminal and the time from the key to the last
-// byte before the output falls quiet, beside the same figures for the naive
-// build of the host that draws the whole screen for every frame; and the
-// processor time used while the menu stands idle.
+// runabench: every benchmark of the program, in one table.
 //
-//   runabench [--idle SECONDS] [--type TERM] [--columns N --rows N]
-#include <unistd.h>
+// The real program in a pseudo-terminal (80 x 25) is driven through the
+// menu, a topic, the help and the farewell picture, and so is the naive
+// build of its host, which draws the whole screen for every frame; each
+// figure stands beside the naive one as a ratio, both measured in this
+// run. Then the program's own work on the headless host, the block mapper
+// by itself, and the image benchmark when it has been built. The table
+// goes to standard output and, with the machine it was measured on, to
+// docs/benchmarks.md.
+//
+//   runabench [--idle SECONDS] [--type TERM] [--markdown FILE | --no-markdown]
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <optional>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <sys/utsname.h>
 #include <vector>
 
-#include "harness.h"
+#include "figures.h"
 #include "platform/terminal/key_decoder.h"
+#include "report.h"
 
 namespace {
 
-using e2e::Terminal;
-using e2e::TerminalOptions;
+namespace fs = std::filesystem;
+using namespace bench;
 
-struct Sample {
-  double bytes = 0;
-  double seconds = 0;
+struct Goal {
+  std::string what, measured;
+  bool met;
 };
 
-struct Figure {
-  std::vector<Sample> samples;
-  double bytes() const { return median([](const Sample& s) { return s.bytes; }); }
-  double seconds() const { return median([](const Sample& s) { return s.seconds; }); }
-  double worstSeconds() const {
-    double w = 0;
-    for (const auto& s : samples) w = std::max(w, s.seconds);
-    return w;
-  }
+std::string bytesText(double bytes) { return fixed(bytes, 0); }
+std::string msText(double seconds) { return fixed(seconds * 1e3, 2); }
 
- private:
-  double median(const std::function<double(const Sample&)>& of) const {
-    if (samples.empty()) return NAN;
-    std::vector<double> v;
-    for (const auto& s : samples) v.push_back(of(s));
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
+// The image benchmark, a program of its own built beside this one.
+struct ImageFigures {
+  bool present = false;
+  std::string output;
+  int status = 0;
 };
 
-struct Run {
-  std::map<std::string, Figure> actions;
-  double startToFirstFrame = NAN, startToMenu = NAN;
-  double idleCpu = NAN, idleSeconds = 0;
-  long peakKilobytes = 0;
-  double totalCpu = NAN;
-};
-
-// The bar's entry (1..16) on the 80 x 25 menu, 0 when there is none.
-int barEntry(const Terminal& t) {
-  int entry = 0;
-  for (int i = 1; i <= 16; ++i)
-    if (t.cell(6 + i - 1, 23).background == 1) {
-      if (entry != 0) return 0;
-      entry = i;
-    }
-  return entry;
+ImageFigures runImageBenchmark() {
+  ImageFigures images;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return images;
+  const fs::path program = self.parent_path() / "runabench-images";
+  if (!fs::exists(program)) return images;
+  images.present = true;
+  const std::string command = "'" + program.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) return images;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) images.output.append(buffer, n);
+  const int status = ::pclose(pipe.release());
+  images.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return images;
 }
 
-bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз") && barEntry(t) != 0; }
-bool topicShown(const Terminal& t) { return t.contains(U"-печать"); }
-bool helpShown(const Terminal& t) { return t.contains(U"-движение по тексту") && !t.contains(U"-печать"); }
-
-constexpr double kQuiet = 0.06;
-constexpr char kF1[] = "\x1bOP";
-constexpr char kF10[] = "\x1b[21~";
-
-// One key and what it brings: the bytes until the terminal is quiet and
-// the time from the key to the last of them.
-Sample act(Terminal& t, const std::string& keys, const std::function<bool()>& done) {
-  t.settle(kQuiet);
-  const std::size_t before = t.bytesRead();
-  const double start = e2e::seconds();
-  t.send(keys);
-  if (!t.waitUntil(done, 10)) {
-    std::fprintf(stderr, "runabench: the screen did not come after a key:\n%s", t.dump().c_str());
-    std::exit(1);
-  }
-  t.settle(kQuiet);
-  Sample s;
-  s.bytes = static_cast<double>(t.bytesRead() - before);
-  s.seconds = t.bytesRead() > before ? t.lastOutputAt() - start : 0;
-  return s;
-}
-
-// Processor time of a running process so far, from /proc (clock ticks).
-double cpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return NAN;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stod(field);
-    if (i == 15) {
-      stime = std::stod(field);
-      break;
-    }
-  }
-  return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// The same in nanoseconds where the kernel keeps scheduler statistics.
-std::optional<double> cpuSecondsFine(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  if (!(in >> ns)) return std::nullopt;
-  return ns * 1e-9;
-}
-
-Run measure(const std::filesystem::path& program, const TerminalOptions& base, double idle) {
-  Run run;
-  TerminalOptions options = base;
-  options.program = program;
-  const double spawned = e2e::seconds();
-  Terminal t(options);
-  t.waitUntil([&] { return t.bytesRead() > 0; }, 10);
-  run.startToFirstFrame = t.lastOutputAt() - spawned;
-  if (!t.reachMenu()) {
-    std::fprintf(stderr, "runabench: %s never showed the menu:\n%s", program.c_str(), t.dump().c_str());
-    std::exit(1);
-  }
-  t.waitUntil([&] { return menuShown(t); }, 10);
-  run.startToMenu = e2e::seconds() - spawned;
-
-  // The bar down through the menu and back up.
-  Figure& bar = run.actions["menu bar move"];
-  for (int i = 2; i <= 16; ++i) bar.samples.push_back(act(t, "\x1b[B", [&] { return barEntry(t) == i; }));
-  for (int i = 15; i >= 1; --i) bar.samples.push_back(act(t, "\x1b[A", [&] { return barEntry(t) == i; }));
-
-  // The help over the menu and back. F10 closes it as Esc does, without
-  // the wait that tells a lone Esc from the start of a sequence.
-  for (int i = 0; i < 5; ++i) {
-    run.actions["help open"].samples.push_back(act(t, kF1, [&] { return helpShown(t); }));
-    run.actions["help close"].samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
-  }
-  for (int i = 0; i < 3; ++i) {
-    act(t, kF1, [&] { return helpShown(t); });
-    run.actions["help close, Esc"].samples.push_back(act(t, "\x1b", [&] { return menuShown(t); }));
-  }
-
-  // A topic: open it, scroll, and back to the rebuilt menu.
-  for (int i = 0; i < 5; ++i) {
-    run.actions["topic open"].samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
-    for (int k = 0; k < 6; ++k) {
-      const std::size_t before = t.bytesRead();
-      run.actions["topic line down"].samples.push_back(act(t, "\x1b[B", [&] { return t.bytesRead() > before; }));
-    }
-    for (int k = 0; k < 3; ++k) {
-      const std::size_t before = t.bytesRead();
-      run.actions["topic PgDn"].samples.push_back(act(t, "\x1b[6~", [&] { return t.bytesRead() > before; }));
-    }
-    run.actions["menu rebuild"].samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
-  }
-
-  // Idle in the menu.
-  t.settle(0.2);
-  const auto fineBefore = cpuSecondsFine(t.pid());
-  const double coarseBefore = cpuSeconds(t.pid());
-  const double idleStart = e2e::seconds();
-  // Nothing to read, nothing sent: the wait only watches the terminal.
-  t.waitUntil([] { return false; }, idle);
-  run.idleSeconds = e2e::seconds() - idleStart;
-  const auto fineAfter = cpuSecondsFine(t.pid());
-  const double used = fineBefore && fineAfter ? *fineAfter - *fineBefore : cpuSeconds(t.pid()) - coarseBefore;
-  run.idleCpu = used / run.idleSeconds;
-
-  // The farewell picture, drawn until it waits for its key.
-  {
-    Figure& farewell = run.actions["farewell picture"];
-    t.settle(kQuiet);
-    const std::size_t before = t.bytesRead();
-    const double start = e2e::seconds();
-    t.send("\x1b");
-    // Its frames follow at most 150 a second, with short pauses between:
-    // quiet for half a second means it has finished drawing.
-    t.waitUntil([&] { return !t.alternateScreen() || t.bytesRead() > before; }, 10);
-    t.settle(0.5, 20);
-    farewell.samples.push_back({static_cast<double>(t.bytesRead() - before), t.lastOutputAt() - start});
-  }
-  std::optional<int> status;
-  for (int i = 0; i < 20 && !status; ++i) {
-    t.send(" ");
-    status = t.waitExit(0.5);
-  }
-  if (status) {
-    run.peakKilobytes = t.usage().ru_maxrss;
-    run.totalCpu = static_cast<double>(t.usage().ru_utime.tv_sec + t.usage().ru_stime.tv_sec) +
-                   static_cast<double>(t.usage().ru_utime.tv_usec + t.usage().ru_stime.tv_usec) * 1e-6;
-  }
-  return run;
-}
-
-std::string machine() {
-  std::string cpu = "unknown processor";
-  std::ifstream in("/proc/cpuinfo");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("model name", 0) == 0) {
-      cpu = line.substr(line.find(':') + 2);
-      break;
-    }
-  utsname u{};
-  ::uname(&u);
-  return cpu + ", " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores, " + u.sysname + " " + u.release;
-}
-
-std::string ratio(double naive, double host) {
-  if (!(host > 0) || std::isnan(naive)) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1fx", naive / host);
-  return text;
+std::string summary(const std::vector<Goal>& goals) {
+  int met = 0;
+  for (const auto& g : goals) met += g.met ? 1 : 0;
+  return std::to_string(met) + " of " + std::to_string(goals.size()) + " goals met";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double idle = 10;
-  TerminalOptions options;
+  TerminalSetup setup;
+  std::optional<fs::path> markdown = fs::path(RUNA_SOURCE_DIR) / "docs" / "benchmarks.md";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--idle" && i + 1 < argc) idle = std::atof(argv[++i]);
-    else if (a == "--type" && i + 1 < argc) options.type = argv[++i];
-    else if (a == "--columns" && i + 1 < argc) options.columns = std::atoi(argv[++i]);
-    else if (a == "--rows" && i + 1 < argc) options.rows = std::atoi(argv[++i]);
+    if (a == "--idle" && i + 1 < argc) setup.idleSeconds = std::atof(argv[++i]);
+    else if (a == "--type" && i + 1 < argc) setup.type = argv[++i];
+    else if (a == "--markdown" && i + 1 < argc) markdown = argv[++i];
+    else if (a == "--no-markdown") markdown.reset();
     else {
-      std::fprintf(stderr, "usage: runabench [--idle SECONDS] [--type TERM] [--columns N --rows N]\n");
+      std::fprintf(stderr, "usage: runabench [--idle SECONDS] [--type TERM] [--markdown FILE | --no-markdown]\n");
       return 2;
     }
   }
-  if (options.columns != 80 || options.rows != 25) {
-    std::fprintf(stderr, "runabench: the menu is read at 80 x 25 only\n");
-    return 2;
-  }
 
-  std::printf("RUNA terminal benchmark: %s, %dx%d\n%s\n\n", options.type.c_str(), options.columns, options.rows,
-              machine().c_str());
+  const auto machine = describeMachine();
+  std::printf("RUNA benchmarks: %s, 80x25\n", setup.type.c_str());
+  for (const auto& [label, value] : machine) std::printf("  %-10s %s\n", label.c_str(), value.c_str());
+  std::printf("\nmeasuring: the program in the terminal, its naive build, the headless host, the mapper...\n\n");
   std::fflush(stdout);
-  const Run host = measure(RUNA_BINARY, options, idle);
-  const Run naive = measure(RUNA_NAIVE_BINARY, options, idle);
 
-  std::printf("%-20s %10s %10s %7s  %9s %9s %9s %7s\n", "action (median)", "bytes", "naive", "ratio", "ms", "worst ms",
-              "naive ms", "ratio");
-  const char* order[] = {"menu bar move", "menu rebuild", "help open", "help close", "help close, Esc",
-                         "topic open", "topic line down", "topic PgDn", "farewell picture"};
-  for (const char* name : order) {
-    const Figure& h = host.actions.at(name);
-    const Figure& n = naive.actions.at(name);
-    std::printf("%-20s %10.0f %10.0f %7s  %9.2f %9.2f %9.2f %7s\n", name, h.bytes(), n.bytes(),
-                ratio(n.bytes(), h.bytes()).c_str(), h.seconds() * 1e3, h.worstSeconds() * 1e3, n.seconds() * 1e3,
-                ratio(n.seconds(), h.seconds()).c_str());
+  const TerminalRun host = measureTerminal(RUNA_BINARY, setup);
+  const TerminalRun naive = measureTerminal(RUNA_NAIVE_BINARY, setup);
+  const HeadlessFigures headless = measureHeadless(RUNA_DATA_DIR);
+  const ImageFigures images = runImageBenchmark();
+
+  std::vector<Table> tables;
+  std::vector<Goal> goals;
+
+  // Per action in the terminal.
+  {
+    Table t;
+    t.title = "Per action in the terminal (" + setup.type + ", 80 x 25, medians)";
+    t.header = {"action", "bytes", "naive bytes", "ratio", "ms", "worst ms", "naive ms", "ratio", "goal"};
+    const struct {
+      const char* name;
+      const char* goal;
+    } order[] = {{"menu bar move", "about 400 bytes"}, {"menu rebuild", "under 6 KB"},
+                 {"help open", ""},                   {"help close", ""},
+                 {"help close, Esc", ""},             {"topic open", ""},
+                 {"topic line down", "under 600 bytes"}, {"topic PgDn", "under 4 KB"}};
+    for (const auto& [name, goal] : order) {
+      const Figure& h = host.actions.at(name);
+      const Figure& n = naive.actions.at(name);
+      t.rows.push_back({name, bytesText(h.bytes()), bytesText(n.bytes()), ratio(n.bytes(), h.bytes()),
+                        msText(h.seconds()), msText(h.worstSeconds()), msText(n.seconds()),
+                        ratio(n.seconds(), h.seconds()), goal});
+    }
+    t.rows.push_back({"topic of 9999 lines, open", bytesText(host.bigTopic.bytes()),
+                      bytesText(naive.bigTopic.bytes()), ratio(naive.bigTopic.bytes(), host.bigTopic.bytes()),
+                      msText(host.bigTopic.seconds()), msText(host.bigTopic.worstSeconds()),
+                      msText(naive.bigTopic.seconds()), ratio(naive.bigTopic.seconds(), host.bigTopic.seconds()),
+                      "under 20 ms"});
+    const Farewell& hf = host.farewell;
+    const Farewell& nf = naive.farewell;
+    t.rows.push_back({"farewell, whole picture", bytesText(hf.totalBytes()), bytesText(nf.totalBytes()),
+                      ratio(nf.totalBytes(), hf.totalBytes()), msText(hf.seconds()), "", msText(nf.seconds()),
+                      ratio(nf.seconds(), hf.seconds()), "paced: 1 to 2 s"});
+    t.rows.push_back({"farewell, first frame", bytesText(hf.firstFrameBytes()), bytesText(nf.firstFrameBytes()),
+                      ratio(nf.firstFrameBytes(), hf.firstFrameBytes()),
+                      msText(hf.frames.empty() ? NAN : hf.frames.front().seconds), "",
+                      msText(nf.frames.empty() ? NAN : nf.frames.front().seconds), "", ""});
+    t.rows.push_back({"farewell, later frame", bytesText(hf.laterFrameMedianBytes()),
+                      bytesText(nf.laterFrameMedianBytes()), ratio(nf.laterFrameMedianBytes(), hf.laterFrameMedianBytes()),
+                      "", "", "", "", ""});
+    t.rows.push_back({"farewell, per segment", fixed(hf.bytesPerSegment(), 1), fixed(nf.bytesPerSegment(), 1),
+                      ratio(nf.bytesPerSegment(), hf.bytesPerSegment()), msText(hf.secondsPerSegment()), "",
+                      msText(nf.secondsPerSegment()), "", "a few dozen bytes"});
+    t.notes.push_back("Time is from the key to the last byte before the output falls quiet (60 ms).");
+    t.notes.push_back("help close, Esc: a lone Esc counts once " +
+                      fixed(platform::terminal::KeyDecoder::kEscapeWait * 1e3, 0) +
+                      " ms have passed without more bytes; the other actions use keys that need no wait.");
+    t.notes.push_back("farewell: " + std::to_string(hf.frames.size()) + " frames (naive " +
+                      std::to_string(nf.frames.size()) + "); per segment is all after the first frame over the " +
+                      std::to_string(Farewell::kSegments) + " segments.");
+    tables.push_back(t);
+
+    const double bar = host.actions.at("menu bar move").bytes();
+    const double rebuild = host.actions.at("menu rebuild").bytes();
+    const double line = host.actions.at("topic line down").bytes();
+    const double page = host.actions.at("topic PgDn").bytes();
+    double latency = 0;
+    std::string slowest;
+    for (const auto& [name, figure] : host.actions)
+      if (name != "help close, Esc" && figure.seconds() > latency) {
+        latency = figure.seconds();
+        slowest = name;
+      }
+    goals.push_back({"a bar move in the menu: about 400 bytes", bytesText(bar) + " bytes", bar <= 440});
+    goals.push_back({"a whole menu rebuild under 6 KB", bytesText(rebuild) + " bytes", rebuild < 6144});
+    goals.push_back({"key to quiet output under 5 ms", msText(latency) + " ms (" + slowest + ")", latency < 0.005});
+    goals.push_back({"one line down in a topic under 600 bytes", bytesText(line) + " bytes", line < 600});
+    goals.push_back({"PgDn in a topic under 4 KB", bytesText(page) + " bytes", page < 4096});
+    goals.push_back({"a topic of 9999 lines opens in under 20 ms (terminal)", msText(host.bigTopic.seconds()) + " ms",
+                     host.bigTopic.seconds() < 0.020});
   }
-  std::printf("(help close, Esc: a lone Esc counts once %.0f ms have passed without more bytes)\n",
-              platform::terminal::KeyDecoder::kEscapeWait * 1e3);
-  std::printf("\n%-30s %12s %12s %7s\n", "", "host", "naive", "ratio");
-  std::printf("%-30s %11.2f%% %11.2f%% %7s\n", "idle processor (of one core)", host.idleCpu * 100, naive.idleCpu * 100,
-              ratio(naive.idleCpu, host.idleCpu).c_str());
-  std::printf("%-30s %10.1fms %10.1fms\n", "start to first frame", host.startToFirstFrame * 1e3,
-              naive.startToFirstFrame * 1e3);
-  std::printf("%-30s %10.1fms %10.1fms\n", "start to the menu (keys)", host.startToMenu * 1e3,
-              naive.startToMenu * 1e3);
-  std::printf("%-30s %10ldKB %10ldKB\n", "peak memory", host.peakKilobytes, naive.peakKilobytes);
-  std::printf("%-30s %10.3fs %10.3fs\n", "processor time, whole run", host.totalCpu, naive.totalCpu);
 
-  // The goals the host is built to.
-  const Figure& bar = host.actions.at("menu bar move");
-  const Figure& rebuild = host.actions.at("menu rebuild");
-  double worstLatency = 0;
-  for (const auto& [name, figure] : host.actions)
-    if (name != "farewell picture" && name != "help close, Esc")
-      worstLatency = std::max(worstLatency, figure.seconds());
-  auto goal = [](const char* what, bool met, const std::string& measured) {
-    std::printf("  %-44s %-14s %s\n", what, measured.c_str(), met ? "met" : "MISSED");
-  };
-  char text[64];
-  std::printf("\nGoals\n");
-  std::snprintf(text, sizeof text, "%.3f%%", host.idleCpu * 100);
-  goal("idle in the menu below 0.5% of a core", host.idleCpu < 0.005, text);
-  std::snprintf(text, sizeof text, "%.0f bytes", bar.bytes());
-  goal("a bar move about 400 bytes or fewer", bar.bytes() <= 440, text);
-  std::snprintf(text, sizeof text, "%.0f bytes", rebuild.bytes());
-  goal("a whole menu rebuild under 6 KB", rebuild.bytes() < 6144, text);
-  std::snprintf(text, sizeof text, "%.2f ms", worstLatency * 1e3);
-  goal("key to quiet output under 5 ms (median)", worstLatency < 0.005, text);
+  // The program as a whole.
+  {
+    Table t;
+    t.title = "The program as a whole";
+    t.header = {"figure", "host", "naive", "ratio", "goal"};
+    t.rows.push_back({"idle in the menu, processor (" + fixed(host.idleSeconds, 0) + " s)", percent(host.idleCpu, 3),
+                      percent(naive.idleCpu, 3), ratio(naive.idleCpu, host.idleCpu), "under 0.5 % of a core"});
+    t.rows.push_back({"start to first frame", msText(host.startToFirstFrame) + " ms",
+                      msText(naive.startToFirstFrame) + " ms", ratio(naive.startToFirstFrame, host.startToFirstFrame), ""});
+    t.rows.push_back({"start to the menu (keys at once)", msText(host.startToMenu) + " ms",
+                      msText(naive.startToMenu) + " ms", ratio(naive.startToMenu, host.startToMenu), ""});
+    t.rows.push_back({"peak memory (ru_maxrss)", std::to_string(host.peakKilobytes) + " KB",
+                      std::to_string(naive.peakKilobytes) + " KB",
+                      ratio(static_cast<double>(naive.peakKilobytes), static_cast<double>(host.peakKilobytes)), ""});
+    t.rows.push_back({"processor time, whole run", fixed(host.totalCpu, 3) + " s", fixed(naive.totalCpu, 3) + " s",
+                      ratio(naive.totalCpu, host.totalCpu), ""});
+    t.notes.push_back("The whole run is the one measured above: the actions, the idle time and the farewell.");
+    tables.push_back(t);
+    goals.insert(goals.begin(), {"idle in the menu below 0.5 % of a core", percent(host.idleCpu, 3),
+                                 host.idleCpu < 0.005});
+  }
+
+  // Without a terminal.
+  {
+    Table t;
+    t.title = "Without a terminal";
+    t.header = {"figure", "ms", "goal"};
+    t.rows.push_back({"topic of 9999 lines, open on the headless host", msText(headless.bigTopic.seconds()),
+                      "under 20 ms"});
+    for (const auto& m : headless.mappings)
+      t.rows.push_back({"block mapper, " + m.picture + ", " + std::to_string(m.columns) + " x " +
+                            std::to_string(m.rows) + ", per frame",
+                        fixed(m.seconds * 1e3, 3), ""});
+    t.notes.push_back("The naive build differs from the host only in what it sends to the terminal: these figures are "
+                      "the same code in both and have no naive counterpart (the terminal figures above include the "
+                      "mapper's time in every frame of the pictures).");
+    tables.push_back(t);
+    goals.push_back({"a topic of 9999 lines opens in under 20 ms (headless)", msText(headless.bigTopic.seconds()) + " ms",
+                     headless.bigTopic.seconds() < 0.020});
+  }
+
+  // Images.
+  Table imageTable;
+  imageTable.title = "Images (runabench-images)";
+  imageTable.header = {"figure"};
+  if (!images.present) {
+    imageTable.notes.push_back("runabench-images is not built here: no image figures in this run.");
+  } else {
+    std::size_t start = 0;
+    while (start < images.output.size()) {
+      const auto end = images.output.find('\n', start);
+      imageTable.notes.push_back(images.output.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    if (images.status != 0) imageTable.notes.push_back("(runabench-images ended with status " + std::to_string(images.status) + ")");
+  }
+
+  Table goalTable;
+  goalTable.title = "Goals";
+  goalTable.header = {"goal", "measured", "result"};
+  for (const auto& g : goals) goalTable.rows.push_back({g.what, g.measured, g.met ? "met" : "MISSED"});
+  goalTable.notes.push_back(summary(goals) + ".");
+
+  for (const auto& t : tables) std::printf("%s\n", asText(t).c_str());
+  std::printf("%s\n", imageTable.title.c_str());
+  for (const auto& line : imageTable.notes) std::printf("  %s\n", line.c_str());
+  std::printf("\n%s", asText(goalTable).c_str());
+
+  if (markdown) {
+    std::ofstream out(*markdown, std::ios::trunc);
+    out << "# Benchmarks\n\n"
+        << "Measured by `make bench` (the program `build/bench/runabench`), which runs every benchmark "
+           "and prints this table. The program runs in a pseudo-terminal of 80 x 25 cells whose screen is "
+           "read back through libvterm; the keys are the terminal's own byte sequences. Each terminal "
+           "figure stands beside the same figure for the naive build of the host (`runa-naive`, which "
+           "draws the whole screen for every frame), both measured in the same run.\n\n"
+        << "## Machine\n\n";
+    for (const auto& [label, value] : machine) out << "- " << label << ": " << value << "\n";
+    out << "\n";
+    for (const auto& t : tables) out << asMarkdown(t);
+    out << "## " << imageTable.title << "\n\n";
+    if (images.present) {
+      out << "```\n";
+      for (const auto& line : imageTable.notes) out << line << "\n";
+      out << "```\n\n";
+    } else {
+      out << imageTable.notes.front() << "\n\n";
+    }
+    out << asMarkdown(goalTable);
+    if (!out) {
+      std::fprintf(stderr, "runabench: cannot write %s\n", markdown->c_str());
+      return 1;
+    }
+    std::printf("\nwritten to %s\n", markdown->c_str());
+  }
   return 0;
 }

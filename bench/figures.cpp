@@ -1,0 +1,54 @@
+#include "figures.h"
+
+#include <algorithm>
+
+namespace bench {
+
+double median(std::vector<double> values) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Figure::bytes() const {
+  std::vector<double> v;
+  for (const auto& s : samples) v.push_back(s.bytes);
+  return median(v);
+}
+
+double Figure::seconds() const {
+  std::vector<double> v;
+  for (const auto& s : samples) v.push_back(s.seconds);
+  return median(v);
+}
+
+double Figure::worstSeconds() const {
+  double worst = samples.empty() ? NAN : 0;
+  for (const auto& s : samples) worst = std::max(worst, s.seconds);
+  return worst;
+}
+
+double Farewell::totalBytes() const {
+  double total = 0;
+  for (const auto& f : frames) total += f.bytes;
+  return total;
+}
+
+double Farewell::seconds() const { return frames.empty() ? NAN : frames.back().seconds; }
+
+double Farewell::firstFrameBytes() const { return frames.empty() ? NAN : frames.front().bytes; }
+
+double Farewell::laterFrameMedianBytes() const {
+  std::vector<double> v;
+  for (std::size_t i = 1; i < frames.size(); ++i) v.push_back(frames[i].bytes);
+  return median(v);
+}
+
+double Farewell::bytesPerSegment() const {
+  if (frames.empty()) return NAN;
+  return (totalBytes() - firstFrameBytes()) / kSegments;
+}
+
+double Farewell::secondsPerSegment() const { return seconds() / kSegments; }
+
+}  // namespace bench

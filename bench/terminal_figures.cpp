@@ -1,0 +1,229 @@
+// The program in a pseudo-terminal (80 x 25), driven through the menu, a
+// topic, the help and the farewell picture; for each action the bytes
+// written to the terminal and the time from the key to the last byte
+// before the output falls quiet.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "figures.h"
+#include "harness.h"
+
+namespace bench {
+namespace {
+
+using e2e::Terminal;
+using e2e::TerminalOptions;
+
+// The bar's entry (1..16) on the 80 x 25 menu, 0 when there is none.
+int barEntry(const Terminal& t) {
+  int entry = 0;
+  for (int i = 1; i <= 16; ++i)
+    if (t.cell(6 + i - 1, 23).background == 1) {
+      if (entry != 0) return 0;
+      entry = i;
+    }
+  return entry;
+}
+
+bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз") && barEntry(t) != 0; }
+bool topicShown(const Terminal& t) { return t.contains(U"-печать"); }
+bool helpShown(const Terminal& t) { return t.contains(U"-движение по тексту") && !t.contains(U"-печать"); }
+
+// Output quiet this long means the program has done with a key.
+constexpr double kQuiet = 0.06;
+constexpr char kF1[] = "\x1bOP";
+constexpr char kF10[] = "\x1b[21~";
+
+[[noreturn]] void giveUp(const char* what, const Terminal& t) {
+  std::fprintf(stderr, "runabench: %s:\n%s", what, t.dump().c_str());
+  std::exit(1);
+}
+
+// One key and what it brings: the bytes until the terminal is quiet and
+// the time from the key to the last of them.
+Sample act(Terminal& t, const std::string& keys, const std::function<bool()>& done) {
+  t.settle(kQuiet);
+  const std::size_t before = t.bytesRead();
+  const double start = e2e::seconds();
+  t.send(keys);
+  if (!t.waitUntil(done, 10)) giveUp("the screen did not come after a key", t);
+  t.settle(kQuiet);
+  Sample s;
+  s.bytes = static_cast<double>(t.bytesRead() - before);
+  s.seconds = t.bytesRead() > before ? t.lastOutputAt() - start : 0;
+  return s;
+}
+
+// Processor time of a running process so far, from /proc (clock ticks).
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return NAN;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) {
+      stime = std::stod(field);
+      break;
+    }
+  }
+  return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The same in nanoseconds where the kernel keeps scheduler statistics.
+std::optional<double> cpuSecondsFine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  if (!(in >> ns)) return std::nullopt;
+  return ns * 1e-9;
+}
+
+// The farewell picture from the key that leaves the menu until it waits
+// for its own key: the bytes grouped into frames as they arrive.
+Farewell drawFarewell(Terminal& t) {
+  Farewell farewell;
+  t.settle(kQuiet);
+  std::size_t seen = t.bytesRead();
+  const double start = e2e::seconds();
+  double lastArrival = -1;
+  // Bytes that arrive within a millisecond of each other are one frame;
+  // frames come at most about 150 a second.
+  auto take = [&] {
+    if (t.bytesRead() == seen) return;
+    const double at = t.lastOutputAt() - start;
+    const double bytes = static_cast<double>(t.bytesRead() - seen);
+    if (!farewell.frames.empty() && at - lastArrival < 0.001) {
+      farewell.frames.back().bytes += bytes;
+      farewell.frames.back().seconds = at;
+    } else {
+      farewell.frames.push_back({bytes, at});
+    }
+    lastArrival = at;
+    seen = t.bytesRead();
+  };
+  t.send(kF10);
+  // Drawn to its end once the output has been quiet for half a second.
+  t.waitUntil(
+      [&] {
+        take();
+        return !farewell.frames.empty() && e2e::seconds() - t.lastOutputAt() > 0.5;
+      },
+      30);
+  return farewell;
+}
+
+void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
+  TerminalOptions options;
+  options.program = program;
+  Terminal t(options);
+  // The program reads its data files only when a topic is opened.
+  writeBigTopicData(RUNA_DATA_DIR, t.directory());
+  if (!t.reachMenu()) giveUp("the menu never came", t);
+  t.waitUntil([&] { return menuShown(t); }, 10);
+  for (int i = 0; i < 7; ++i) {
+    run.bigTopic.samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
+    act(t, kF10, [&] { return menuShown(t); });
+  }
+}
+
+}  // namespace
+
+TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup) {
+  TerminalRun run;
+  TerminalOptions options;
+  options.program = program;
+  options.type = setup.type;
+  const double spawned = e2e::seconds();
+  Terminal t(options);
+  t.waitUntil([&] { return t.bytesRead() > 0; }, 10);
+  run.startToFirstFrame = t.lastOutputAt() - spawned;
+  if (!t.reachMenu()) giveUp("the menu never came", t);
+  t.waitUntil([&] { return menuShown(t); }, 10);
+  run.startToMenu = e2e::seconds() - spawned;
+
+  // The bar down through the menu and back up.
+  Figure& bar = run.actions["menu bar move"];
+  for (int i = 2; i <= 16; ++i) bar.samples.push_back(act(t, "\x1b[B", [&] { return barEntry(t) == i; }));
+  for (int i = 15; i >= 1; --i) bar.samples.push_back(act(t, "\x1b[A", [&] { return barEntry(t) == i; }));
+
+  // The help over the menu and back. F10 closes it as Esc does, without
+  // the wait that tells a lone Esc from the start of a sequence.
+  for (int i = 0; i < 5; ++i) {
+    run.actions["help open"].samples.push_back(act(t, kF1, [&] { return helpShown(t); }));
+    run.actions["help close"].samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
+  }
+  for (int i = 0; i < 3; ++i) {
+    act(t, kF1, [&] { return helpShown(t); });
+    run.actions["help close, Esc"].samples.push_back(act(t, "\x1b", [&] { return menuShown(t); }));
+  }
+
+  // A topic: open it, scroll, and back to the rebuilt menu.
+  for (int i = 0; i < 5; ++i) {
+    run.actions["topic open"].samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
+    for (int k = 0; k < 6; ++k) {
+      const std::size_t before = t.bytesRead();
+      run.actions["topic line down"].samples.push_back(act(t, "\x1b[B", [&] { return t.bytesRead() > before; }));
+    }
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t before = t.bytesRead();
+      run.actions["topic PgDn"].samples.push_back(act(t, "\x1b[6~", [&] { return t.bytesRead() > before; }));
+    }
+    run.actions["menu rebuild"].samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
+  }
+
+  // Idle in the menu: nothing sent, and the wait only watches the terminal.
+  t.settle(0.2);
+  const auto fineBefore = cpuSecondsFine(t.pid());
+  const double coarseBefore = cpuSeconds(t.pid());
+  const double idleStart = e2e::seconds();
+  t.waitUntil([] { return false; }, setup.idleSeconds);
+  run.idleSeconds = e2e::seconds() - idleStart;
+  const auto fineAfter = cpuSecondsFine(t.pid());
+  const double used = fineBefore && fineAfter ? *fineAfter - *fineBefore : cpuSeconds(t.pid()) - coarseBefore;
+  run.idleCpu = used / run.idleSeconds;
+
+  run.farewell = drawFarewell(t);
+  std::optional<int> status;
+  for (int i = 0; i < 20 && !status; ++i) {
+    t.send(" ");
+    status = t.waitExit(0.5);
+  }
+  if (status) {
+    const rusage& u = t.usage();
+    run.peakKilobytes = u.ru_maxrss;
+    run.totalCpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  }
+
+  measureBigTopic(program, run);
+  return run;
+}
+
+void writeBigTopicData(const std::filesystem::path& data, const std::filesystem::path& into) {
+  namespace fs = std::filesystem;
+  if (fs::absolute(data) != fs::absolute(into))
+    fs::copy_file(data / "runahelp.dat", into / "runahelp.dat", fs::copy_options::overwrite_existing);
+  // Fifteen index records: the first topic is lecture lines 1..9999, the
+  // others a line each.
+  std::ofstream index(into / "runabaza.dat", std::ios::binary | std::ios::trunc);
+  index << "   1" << kBigTopicLines << "\r\n";
+  for (int i = 2; i <= 15; ++i) index << "   1   1\r\n";
+  std::ofstream lecture(into / "runalect.dat", std::ios::binary | std::ios::trunc);
+  for (int line = 1; line <= kBigTopicLines; ++line) {
+    std::string text = "  Line " + std::to_string(line) + " of the long topic: reference values and notes.";
+    text.resize(69, ' ');
+    lecture << text << "\r\n";
+  }
+}
+
+}  // namespace bench
