@@ -137,7 +137,10 @@ void TerminalHost::showImage(double at) {
                                 : imageAt(placement_, encodeKitty(memory_, placement_));
   writeOut(bytes);
   imageShown_ = true;
-  nextImage_ = at + std::max(kImageInterval, static_cast<double>(bytes.size()) / kImageBytesPerSecond);
+  // Counted from the end of the write (which waits while the terminal is
+  // behind), so that however long a frame takes to make, frames presented
+  // back to back never go out back to back.
+  nextImage_ = now() + std::max(kImageInterval, static_cast<double>(bytes.size()) / kImageBytesPerSecond);
 }
 
 // Takes the image off the terminal. A kitty image is deleted; a sixel image

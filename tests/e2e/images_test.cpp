@@ -5,12 +5,15 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "burst.h"
 #include "harness.h"
 #include "image_terminal.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/terminal/image_detect.h"
 #include "platform/terminal/image_layout.h"
 #include "screens.h"
@@ -167,6 +170,20 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
   const auto waits = headlessKeyWaits({charKey(' '), charKey(' '), charKey(27)});
   ASSERT_GE(waits.size(), 4u);
   const platform::DisplayMemory& farewell = waits[3].memory;
+  // The frames the farewell draws, one more segment each: the graphics
+  // frames after the last text screen (the menu).
+  std::size_t drawn = 0;
+  {
+    const auto all = headlessWaits({charKey(' '), charKey(' '), charKey(27)});
+    const auto menu = std::find_if(all.rbegin(), all.rend(),
+                                   [](const platform::Snapshot& s) { return s.mode == platform::Mode::Text; });
+    const platform::DisplayMemory* last = nullptr;
+    for (auto it = menu.base(); it != all.end(); ++it) {
+      if (last == nullptr || last->bytes != it->memory.bytes) ++drawn;
+      last = &it->memory;
+    }
+  }
+  ASSERT_GT(drawn, 100u);
   for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
     SCOPED_TRACE(profile.name);
     TerminalOptions options;
@@ -198,12 +215,48 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
       EXPECT_EQ(last.column, p.column);
     }
     EXPECT_FALSE(received->takenAwayAfter(last.at)) << "taken away while the picture stands";
+    // Each frame replaces the one before where it stands, nothing cleared
+    // between them.
+    const std::size_t sent = received->images.size() - before;
+    EXPECT_GE(sent, 2u);
+    EXPECT_LE(sent, drawn);
+    const SentImage& first = received->images[before];
+    EXPECT_FALSE(received->takenAwayAfter(first.at)) << "cleared between frames";
+    for (std::size_t i = before; i < received->images.size(); ++i) {
+      EXPECT_EQ(received->images[i].kind, last.kind);
+      EXPECT_EQ(received->images[i].row, last.row);
+      EXPECT_EQ(received->images[i].column, last.column);
+    }
 
     t.send(" ");
     const auto status = t.waitExit();
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_TRUE(received->takenAwayAfter(last.at)) << "left on the screen at the end";
     EXPECT_FALSE(t.alternateScreen());
+  }
+}
+
+// Frames presented faster than a terminal takes images go out at a pace
+// of their own, and the last of them always goes out, at its turn.
+TEST(Images, AFastBurstOfFramesIsPacedAndItsLastFrameShown) {
+  const platform::DisplayMemory last = burstFrame(kBurstFrames - 1);
+  for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
+    SCOPED_TRACE(profile.name);
+    TerminalOptions options;
+    options.program = RUNA_BURST_DRIVER;
+    options.withData = false;
+    const auto received = script(options, profile);
+    Terminal t(options);
+    ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
+    t.settle(0.3);
+    const std::size_t sent = received->images.size();
+    EXPECT_LT(sent, static_cast<std::size_t>(kBurstFrames));
+    ASSERT_GE(sent, 2u) << "only the first frame went out";
+    EXPECT_EQ(differingPixels(decodeImage(received->images.front()), burstFrame(0)), 0);
+    EXPECT_EQ(differingPixels(decodeImage(received->images.back()), last), 0);
+    t.send(" ");
+    const auto status = t.waitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   }
 }
 
