@@ -65,6 +65,21 @@ std::vector<platform::DisplayMemory> farewellFrames() {
   return frames;
 }
 
+// The opening picture as it stands at its end, all its captions drawn:
+// the largest image the program shows.
+platform::DisplayMemory introLastFrame() {
+  using namespace runa;
+  platform::HeadlessHost host;
+  state = State{};
+  pc.reset(host);
+  loadtables();
+  host.keyOnWait(platform::charKey(' '));
+  intro();
+  for (auto it = host.snapshots.rbegin(); it != host.snapshots.rend(); ++it)
+    if (it->forKey) return it->memory;
+  return pc.memory;
+}
+
 struct Encoded {
   std::vector<double> bytes, seconds;
 };
@@ -214,6 +229,14 @@ int main(int argc, char** argv) {
   line("sixel (whole image)", sixel);
   line("kitty (whole image)", kitty);
   line("blocks (cells changed)", blocks);
+  {
+    const auto intro = introLastFrame();
+    const auto sixelBytes =
+        platform::imageAt(sixelAt, platform::encodeSixel(intro, sixelAt.width, sixelAt.height)).size();
+    const auto kittyBytes = platform::imageAt(kittyAt, platform::encodeKitty(intro, kittyAt)).size();
+    std::printf("%-22s %12zu %12s %12s %12s\n", "intro, last: sixel", sixelBytes, "", "", "");
+    std::printf("%-22s %12zu %12s %12s %12s\n", "intro, last: kitty", kittyBytes, "", "", "");
+  }
   std::printf("(a sixel or kitty frame is the whole image, sent as one; a block frame is the cells that\n"
               " changed, counted here in cells, its time that of the mapper over the whole screen; the\n"
               " terminal runs below give the bytes the host really writes for each)\n\n");
