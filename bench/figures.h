@@ -47,7 +47,7 @@ struct TerminalRun {
   Figure bigTopic;  // opening a topic of 9999 lines
   Farewell farewell;
   double startToFirstFrame = NAN, startToMenu = NAN;
-  double idleCpu = NAN, idleSeconds = 0;
+  double idleCpu = NAN, idleCpuSeconds = NAN, idleSeconds = 0;
   long peakKilobytes = 0;
   double totalCpu = NAN;
 };

@@ -176,7 +176,10 @@ int main(int argc, char** argv) {
     t.header = {"figure", "host", "naive", "ratio", "goal"};
     t.rows.push_back({"idle in the menu, processor (" + fixed(host.idleSeconds, 0) + " s)", percent(host.idleCpu, 3),
                       percent(naive.idleCpu, 3), ratio(naive.idleCpu, host.idleCpu), "under 0.5 % of a core"});
-    t.rows.push_back({"start to first frame", msText(host.startToFirstFrame) + " ms",
+    t.rows.push_back({"idle in the menu, processor time used", fixed(host.idleCpuSeconds * 1e6, 0) + " µs",
+                      fixed(naive.idleCpuSeconds * 1e6, 0) + " µs", ratio(naive.idleCpuSeconds, host.idleCpuSeconds),
+                      ""});
+    t.rows.push_back({"start to first frame (median of 7)", msText(host.startToFirstFrame) + " ms",
                       msText(naive.startToFirstFrame) + " ms", ratio(naive.startToFirstFrame, host.startToFirstFrame), ""});
     t.rows.push_back({"start to the menu (keys at once)", msText(host.startToMenu) + " ms",
                       msText(naive.startToMenu) + " ms", ratio(naive.startToMenu, host.startToMenu), ""});

@@ -2,6 +2,7 @@
 // topic, the help and the farewell picture; for each action the bytes
 // written to the terminal and the time from the key to the last byte
 // before the output falls quiet.
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "figures.h"
 #include "harness.h"
@@ -80,12 +82,13 @@ double cpuSeconds(pid_t pid) {
   return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The same in nanoseconds where the kernel keeps scheduler statistics.
+// The same to the nanosecond, from the process's own processor clock.
 std::optional<double> cpuSecondsFine(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  if (!(in >> ns)) return std::nullopt;
-  return ns * 1e-9;
+  clockid_t clock{};
+  if (::clock_getcpuclockid(pid, &clock) != 0) return std::nullopt;
+  timespec ts{};
+  if (::clock_gettime(clock, &ts) != 0) return std::nullopt;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // The farewell picture from the key that leaves the menu until it waits
@@ -190,6 +193,7 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   run.idleSeconds = e2e::seconds() - idleStart;
   const auto fineAfter = cpuSecondsFine(t.pid());
   const double used = fineBefore && fineAfter ? *fineAfter - *fineBefore : cpuSeconds(t.pid()) - coarseBefore;
+  run.idleCpuSeconds = used;
   run.idleCpu = used / run.idleSeconds;
 
   run.farewell = drawFarewell(t);
@@ -206,6 +210,16 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   }
 
   measureBigTopic(program, run);
+
+  // The start again, a few times: one start alone says little on a busy
+  // machine. The program is stopped as soon as its first frame is in.
+  std::vector<double> starts{run.startToFirstFrame};
+  for (int i = 0; i < 6; ++i) {
+    const double began = e2e::seconds();
+    Terminal again(options);
+    if (again.waitUntil([&] { return again.bytesRead() > 0; }, 10)) starts.push_back(again.lastOutputAt() - began);
+  }
+  run.startToFirstFrame = median(starts);
   return run;
 }
 
