@@ -3,7 +3,10 @@
 # The 8 x 8 CP866 font of the graphics screen, taken from the Linux console
 # fonts of console-setup-linux; no font data is kept in the sources.
 find_package(ZLIB REQUIRED)
-set(RUNA_CONSOLE_FONT_NAME Uni2-VGA8.psf.gz CACHE STRING "8 x 8 console font with a Unicode table")
+# FullCyrSlav: the Uni fonts draw Г, П and Ф as box pieces and the double
+# box lines as single ones.
+set(RUNA_CONSOLE_FONT_NAME FullCyrSlav-VGA8.psf.gz)
+unset(RUNA_CONSOLE_FONT CACHE)
 find_file(RUNA_CONSOLE_FONT ${RUNA_CONSOLE_FONT_NAME}
   PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
   NO_DEFAULT_PATH)

@@ -51,17 +51,35 @@ TEST(Font, LinesOfTheBoxDrawingCharactersRunThrough) {
 
 TEST(Font, CyrillicLettersHaveGlyphsOfTheirOwn) {
   // Every Cyrillic letter of the code page is drawn distinctly from every
-  // other one; those that share a shape with a Latin letter share its glyph.
+  // other one, and the letters without a Latin twin unlike any Latin one.
   std::map<std::uint64_t, int> seen;
   for (int code = 128; code <= 241; ++code) {
     if (code >= 176 && code <= 223) continue;
     const auto [it, fresh] = seen.emplace(bits(static_cast<std::uint8_t>(code)), code);
     EXPECT_TRUE(fresh) << code << " looks like " << it->second;
   }
-  EXPECT_EQ(bits(0x80), bits('A'));  // А
-  EXPECT_EQ(bits(0xA5), bits('e'));  // е
   EXPECT_NE(bits(0x86), bits('X'));  // Ж
   EXPECT_NE(bits(0x9F), bits('R'));  // Я
+}
+
+TEST(Font, NoLetterIsDrawnAsAPieceOfABox) {
+  // Some console fonts draw Г, П and Ф with the glyphs of ┤, ╨ and ╥.
+  for (int letter = 128; letter <= 241; ++letter) {
+    if (letter >= 176 && letter <= 223) continue;
+    for (int box = 176; box <= 223; ++box)
+      EXPECT_NE(bits(static_cast<std::uint8_t>(letter)), bits(static_cast<std::uint8_t>(box)))
+          << letter << " is drawn as " << box;
+  }
+  // Г: a bar on top and a stem down the left.
+  const auto& ge = glyphRows(0x83);
+  EXPECT_EQ(std::popcount(static_cast<unsigned>(ge[0])), 7);
+  for (int row = 1; row < 7; ++row) EXPECT_EQ(ge[row], ge[1]) << row;
+}
+
+TEST(Font, DoubleBoxLinesAreDouble) {
+  int lit = 0;
+  for (const auto row : glyphRows(205)) lit += row == 0xFF;  // ═
+  EXPECT_EQ(lit, 2);
 }
 
 TEST(Font, TheControlCodesShowThePcsPictures) {

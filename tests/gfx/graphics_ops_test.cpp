@@ -278,7 +278,6 @@ TEST_F(Graphics, ACellIsReadBackAsItsGlyphWhileTheGlyphIsWhole) {
   EXPECT_TRUE(cell.exact);
   EXPECT_EQ(cell.colour, 3);
   EXPECT_NE(std::find(cell.codes.begin(), cell.codes.end(), 0x91), cell.codes.end());
-  EXPECT_NE(std::find(cell.codes.begin(), cell.codes.end(), 'C'), cell.codes.end());  // Latin C looks alike
   // A line of another colour across its background leaves the glyph whole.
   const auto& rows = platform::glyphRows(0x91);
   int freeX = -1;
