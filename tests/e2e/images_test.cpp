@@ -137,8 +137,10 @@ TEST(Images, ASilentTerminalCostsNoMoreThanTheWait) {
   const auto received = script(options, silentTerminal());
   Terminal t(options);
   ASSERT_TRUE(t.waitUntil([&] { return showsBlocks(t); })) << t.dump();
+  // The first picture, not the later frames that may have followed it.
+  const double shown = seconds();
   ASSERT_TRUE(received->firstQueryAt);
-  const double waited = t.lastOutputAt() - *received->firstQueryAt;
+  const double waited = shown - *received->firstQueryAt;
   EXPECT_LT(waited, platform::kAnswerWait + 0.5);
   EXPECT_TRUE(received->images.empty());
 }
