@@ -133,7 +133,7 @@ gfxtest::Image doubled(const gfxtest::Image& in) {
 int main(int argc, char** argv) {
   const std::filesystem::path dir = argc > 1 ? argv[1] : ".";
   std::filesystem::create_directories(dir);
-  const ConsoleFont font = readFont("/usr/share/consolefonts/Uni2-VGA16.psf.gz");
+  const ConsoleFont font = readFont("/usr/share/consolefonts/FullCyrSlav-VGA16.psf.gz");
   auto save = [&](const platform::Snapshot& s, const char* name) {
     gfxtest::writePng(render(terminalCells(s), font), dir / name);
   };
