@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
 #include "tests/ui/screen.h"
+#include "tests/support/menu_titles.h"
 
 namespace {
 
@@ -74,22 +75,7 @@ class DataDir {
   std::filesystem::path path_;
 };
 
-const char* const kTitles[16] = {"Гемограмма",
-                                 "Белки крови",
-                                 "Остаточный азот и его компоненты",
-                                 "Липиды сыворотки крови",
-                                 "Осадочные пробы",
-                                 "Электролиты и металлы",
-                                 "Пигменты сыворотки крови",
-                                 "Показатели углеводного обмена",
-                                 "Ферменты крови",
-                                 "Гормоны и медиаторы",
-                                 "КОС и газы крови",
-                                 "Показатели САСС крови",
-                                 "Миелограмма",
-                                 "Объем циркулирующей крови",
-                                 "Гемодинамика, сократимость сердца",
-                                 "Выход в систему"};
+using runatest::kMenuTitles;
 
 // The whole main screen with the menu, written out cell by cell.
 Page mainScreen(const std::string& date, const std::string& time, int barEntry) {
@@ -107,7 +93,7 @@ Page mainScreen(const std::string& date, const std::string& time, int barEntry) 
   for (int entry = 1; entry <= 16; ++entry) {
     const int row = 6 + entry;
     const int colours = entry == barEntry ? attr(7, 1) : attr(1, 7);
-    p.paint(row, 22, "║", frame).fill(row, 23, 57, " ", colours).paint(row, 24, kTitles[entry - 1], colours);
+    p.paint(row, 22, "║", frame).fill(row, 23, 57, " ", colours).paint(row, 24, kMenuTitles[entry - 1], colours);
     p.paint(row, 58, "║", frame);
   }
   p.paint(23, 22, "╚", frame).fill(23, 23, 57, "═", frame).paint(23, 58, "╝", frame);

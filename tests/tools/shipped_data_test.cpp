@@ -6,27 +6,12 @@
 #include <array>
 
 #include "tests/tools/harness.h"
+#include "tests/support/menu_titles.h"
 
 namespace runadata_test {
 namespace {
 
-// The main menu's titles, topic 1 first.
-const std::array<std::string, 15> kTitles = {
-    "Гемограмма",
-    "Белки крови",
-    "Остаточный азот и его компоненты",
-    "Липиды сыворотки крови",
-    "Осадочные пробы",
-    "Электролиты и металлы",
-    "Пигменты сыворотки крови",
-    "Показатели углеводного обмена",
-    "Ферменты крови",
-    "Гормоны и медиаторы",
-    "КОС и газы крови",
-    "Показатели САСС крови",
-    "Миелограмма",
-    "Объем циркулирующей крови",
-    "Гемодинамика, сократимость сердца"};
+using runatest::kMenuTitles;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -65,7 +50,7 @@ TEST(ShippedData, BuildsChecksCleanAndRoundTrips) {
   for (std::size_t k = 0; k < topics.size(); ++k) {
     const auto lines = linesOf(readFile(data / "topics" / topics[k]));
     ASSERT_FALSE(lines.empty()) << topics[k];
-    EXPECT_EQ(trimmed(lines[0]), kTitles[k]) << topics[k];
+    EXPECT_EQ(trimmed(lines[0]), kMenuTitles[k]) << topics[k];
     EXPECT_GE(lines.size(), 60u) << topics[k];
   }
 
