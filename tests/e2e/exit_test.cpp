@@ -8,22 +8,10 @@
 #include <string>
 
 #include "harness.h"
+#include "screens.h"
 
 namespace e2e {
 namespace {
-
-// The pseudo-terminal's modes as a fresh one has them: lines edited and
-// echoed, signals from the keyboard, output post-processed.
-void expectRestored(const Terminal& t) {
-  const termios m = t.modes();
-  EXPECT_TRUE(m.c_lflag & ICANON);
-  EXPECT_TRUE(m.c_lflag & ECHO);
-  EXPECT_TRUE(m.c_lflag & ISIG);
-  EXPECT_TRUE(m.c_iflag & ICRNL);
-  EXPECT_TRUE(m.c_oflag & OPOST);
-  EXPECT_FALSE(t.alternateScreen());
-  EXPECT_TRUE(t.cursorVisible());
-}
 
 bool programScreenUp(Terminal& t) {
   return t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible(); });

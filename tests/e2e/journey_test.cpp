@@ -78,14 +78,6 @@ std::pair<int, int> textSpan(const platform::DisplayMemory& m, int row) {
   return {from, to};
 }
 
-void expectRestored(const Terminal& t) {
-  const termios m = t.modes();
-  EXPECT_TRUE(m.c_lflag & ICANON);
-  EXPECT_TRUE(m.c_lflag & ECHO);
-  EXPECT_FALSE(t.alternateScreen());
-  EXPECT_TRUE(t.cursorVisible());
-}
-
 TEST(Journey, ATopicPagedWithHelpOverItAndBackShowsEachStepAsDrawn) {
   // Two keys for the opening picture and the credits, then the journey.
   const std::vector<platform::KeyEvent> keys = {charKey(' '),          charKey(' '),      charKey(13),

@@ -1,5 +1,7 @@
 #include "screens.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 #include "app/run.h"
@@ -68,6 +70,17 @@ int differingCells(const Terminal& t, const platform::Snapshot& expected, std::s
     }
   if (report) *report = out.str() + t.dump();
   return differing;
+}
+
+void expectRestored(const Terminal& t) {
+  const termios m = t.modes();
+  EXPECT_TRUE(m.c_lflag & ICANON);
+  EXPECT_TRUE(m.c_lflag & ECHO);
+  EXPECT_TRUE(m.c_lflag & ISIG);
+  EXPECT_TRUE(m.c_iflag & ICRNL);
+  EXPECT_TRUE(m.c_oflag & OPOST);
+  EXPECT_FALSE(t.alternateScreen());
+  EXPECT_TRUE(t.cursorVisible());
 }
 
 }  // namespace e2e

@@ -29,4 +29,9 @@ std::vector<platform::Snapshot> headlessWaits(const std::vector<platform::KeyEve
 int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report = nullptr,
                    int listed = 8);
 
+// Checks, as test expectations, that the terminal is as a fresh one: lines
+// edited and echoed, signals from the keyboard, output post-processed, the
+// normal screen and a visible cursor.
+void expectRestored(const Terminal& t);
+
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "harness.h"
+#include "screens.h"
 
 namespace e2e {
 namespace {
@@ -72,14 +73,7 @@ TEST(Signals, AnEndingOrACrashAnywhereGivesTheTerminalBack) {
       ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
       EXPECT_EQ(WTERMSIG(*status), signal);
 
-      const termios m = t.modes();
-      EXPECT_TRUE(m.c_lflag & ICANON);
-      EXPECT_TRUE(m.c_lflag & ECHO);
-      EXPECT_TRUE(m.c_lflag & ISIG);
-      EXPECT_TRUE(m.c_iflag & ICRNL);
-      EXPECT_TRUE(m.c_oflag & OPOST);
-      EXPECT_FALSE(t.alternateScreen());
-      EXPECT_TRUE(t.cursorVisible());
+      expectRestored(t);
       // The user's screen is back as it was (the harness's terminal
       // starts blank): nothing of the program's is left on it.
       for (int r = 0; r < t.rows(); ++r)
