@@ -3,8 +3,8 @@
 # only those that are missing.
 set -eu
 PACKAGES="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libvterm-dev console-setup-linux zlib1g-dev libsixel-dev \
-clang libclang-rt-14-dev python3 ncurses-term"
+libvterm-dev console-setup-linux zlib1g-dev libsixel-dev \
+clang libclang-rt-14-dev ncurses-term"
 [ $# -gt 0 ] && PACKAGES="$PACKAGES $*"
 
 missing=""
