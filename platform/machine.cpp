@@ -14,7 +14,6 @@ void Machine::reset(Host& h) {
   row = column = 1;
   foreground = 7;
   background = 0;
-  cursorVisible = true;
   dirty = true;
   nextFrame = 0;
   printerOpen = false;

@@ -28,7 +28,6 @@ struct Machine {
   // Text cursor (row 1..25, column 1..80; 1..40 in graphics) and colours.
   int row = 1, column = 1;
   int foreground = 7, background = 0;
-  bool cursorVisible = true;
 
   // Set by every change that the host has not yet been shown.
   bool dirty = true;
