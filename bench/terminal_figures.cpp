@@ -22,17 +22,7 @@ namespace {
 
 using e2e::Terminal;
 using e2e::TerminalOptions;
-
-// The bar's entry (1..16) on the 80 x 25 menu, 0 when there is none.
-int barEntry(const Terminal& t) {
-  int entry = 0;
-  for (int i = 1; i <= 16; ++i)
-    if (t.cell(6 + i - 1, 23).background == 1) {
-      if (entry != 0) return 0;
-      entry = i;
-    }
-  return entry;
-}
+using e2e::barEntry;
 
 bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз") && barEntry(t) != 0; }
 bool topicShown(const Terminal& t) { return t.contains(U"-печать"); }

@@ -350,4 +350,15 @@ std::u32string fromUtf8(std::string_view text) {
   return out;
 }
 
+int barEntry(const Terminal& t, int top, int left) {
+  int entry = 0;
+  for (int i = 1; i <= 16; ++i) {
+    if (t.cell(top + 6 + i - 1, left + 23).background == 1) {
+      if (entry != 0) return 0;
+      entry = i;
+    }
+  }
+  return entry;
+}
+
 }  // namespace e2e

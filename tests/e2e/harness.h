@@ -134,6 +134,10 @@ class Terminal {
 // The steady clock in seconds.
 double seconds();
 
+// The main menu's entry (1..16) that the bar stands on, for the 80 x 25
+// screen placed at (top, left), 0 when none or more than one.
+int barEntry(const Terminal& t, int top = 0, int left = 0);
+
 std::string utf8(std::u32string_view text);
 std::u32string fromUtf8(std::string_view text);
 

@@ -27,16 +27,6 @@ using Kind = SentImage::Kind;
 constexpr char kDown[] = "\x1b[B";
 constexpr char kEsc[] = "\x1b";
 
-int barEntry(const Terminal& t) {
-  int entry = 0;
-  for (int i = 1; i <= 16; ++i)
-    if (t.cell(6 + i - 1, 23).background == 1) {
-      if (entry != 0) return 0;
-      entry = i;
-    }
-  return entry;
-}
-
 // Block characters of the mapper on the screen: the graphics screen drawn
 // in cells.
 bool showsBlocks(const Terminal& t) {

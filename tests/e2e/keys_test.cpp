@@ -10,17 +10,6 @@
 namespace e2e {
 namespace {
 
-int barEntry(const Terminal& t) {
-  int entry = 0;
-  for (int i = 1; i <= 16; ++i) {
-    if (t.cell(6 + i - 1, 23).background == 1) {
-      if (entry != 0) return 0;
-      entry = i;
-    }
-  }
-  return entry;
-}
-
 bool helpShown(const Terminal& t) { return t.contains(U"-движение по тексту"); }
 bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз"); }
 

@@ -114,18 +114,6 @@ void expectPainted(const Terminal& t, const Painted& p) {
   }
 }
 
-// The entry the bar stands on (1..16), 0 when none or more than one.
-int barEntry(const Terminal& t, int top = 0, int left = 0) {
-  int entry = 0;
-  for (int i = 1; i <= 16; ++i) {
-    if (t.cell(top + 6 + i - 1, left + 23).background == 1) {
-      if (entry != 0) return 0;
-      entry = i;
-    }
-  }
-  return entry;
-}
-
 TEST(MainScreen, ShownCellForCellOnXterm256) {
   const platform::DisplayMemory expected = menuMemory();
   const std::time_t before = std::time(nullptr);
