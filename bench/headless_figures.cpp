@@ -86,7 +86,7 @@ double timeMapping(const platform::DisplayMemory& memory, int columns, int rows)
     const double start = wallClock();
     int frames = 0;
     do {
-      cells += platform::mapGraphics(memory, columns, rows).cells.size();
+      cells += platform::terminal::mapGraphics(memory, columns, rows).cells().size();
       ++frames;
     } while (wallClock() - start < 0.2);
     perFrame.push_back((wallClock() - start) / frames);

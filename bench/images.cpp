@@ -183,7 +183,7 @@ void usage() {
 
 int main(int argc, char** argv) {
   int columns = 80, rows = 25, runs = 3;
-  platform::CellPixels cell{10, 20};
+  platform::terminal::CellPixels cell{10, 20};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--columns" && i + 1 < argc) columns = std::atoi(argv[++i]);
@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
   if (columns < 80 || rows < 25 || !cell.known()) usage();
 
   const auto frames = farewellFrames();
-  const auto sixelAt = platform::placeSixel(columns, rows, cell, platform::kSixelLimit);
-  const auto kittyAt = platform::placeKitty(columns, rows, cell);
+  const auto sixelAt = platform::terminal::placeSixel(columns, rows, cell, platform::terminal::kSixelLimit);
+  const auto kittyAt = platform::terminal::placeKitty(columns, rows, cell);
   std::printf("RUNA image benchmark: the farewell, %zu frames; terminal %dx%d, cells of %dx%d pixels\n%s\n",
               frames.size(), columns, rows, cell.width, cell.height, machine().c_str());
   std::printf("sixel image %dx%d pixels at cell (%d,%d); kitty image 320x200 over %dx%d cells\n\n", sixelAt.width,
@@ -207,10 +207,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   const Encoded sixel = measureEach(frames, [&](std::size_t i) {
-    return platform::imageAt(sixelAt, platform::encodeSixel(frames[i], sixelAt.width, sixelAt.height)).size();
+    return platform::terminal::imageAt(sixelAt, platform::terminal::encodeSixel(frames[i], sixelAt.width, sixelAt.height)).size();
   });
   const Encoded kitty = measureEach(frames, [&](std::size_t i) {
-    return platform::imageAt(kittyAt, platform::encodeKitty(frames[i], kittyAt)).size();
+    return platform::terminal::imageAt(kittyAt, platform::terminal::encodeKitty(frames[i], kittyAt)).size();
   });
   std::vector<platform::terminal::Frame> blockFrames;
   const Encoded blocks = measureEach(frames, [&](std::size_t i) {
@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
   {
     const auto intro = introLastFrame();
     const auto sixelBytes =
-        platform::imageAt(sixelAt, platform::encodeSixel(intro, sixelAt.width, sixelAt.height)).size();
-    const auto kittyBytes = platform::imageAt(kittyAt, platform::encodeKitty(intro, kittyAt)).size();
+        platform::terminal::imageAt(sixelAt, platform::terminal::encodeSixel(intro, sixelAt.width, sixelAt.height)).size();
+    const auto kittyBytes = platform::terminal::imageAt(kittyAt, platform::terminal::encodeKitty(intro, kittyAt)).size();
     std::printf("%-22s %12zu %12s %12s %12s\n", "intro, last: sixel", sixelBytes, "", "", "");
     std::printf("%-22s %12zu %12s %12s %12s\n", "intro, last: kitty", kittyBytes, "", "", "");
   }
@@ -279,6 +279,6 @@ int main(int argc, char** argv) {
   std::printf("(images: image frames sent, paced to what a terminal takes in; bytes/frame: all bytes over the\n"
               " %zu frames the farewell draws; start: from start to the first frame, the silent terminal\n"
               " after the %.0f ms wait for answers)\n",
-              frames.size(), platform::kAnswerWait * 1e3);
+              frames.size(), platform::terminal::kAnswerWait * 1e3);
   return 0;
 }

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                       msText(nf.secondsPerSegment()), "", "a few dozen bytes"});
     t.notes.push_back("Time is from the key to the last byte before the output falls quiet (60 ms).");
     t.notes.push_back("help close, Esc: a lone Esc counts once " +
-                      fixed(platform::terminal::KeyDecoder::kEscapeWait * 1e3, 0) +
+                      fixed(platform::terminal::kEscapeWait * 1e3, 0) +
                       " ms have passed without more bytes; the other actions use keys that need no wait.");
     t.notes.push_back("farewell: " + std::to_string(hf.frames.size()) + " frames (naive " +
                       std::to_string(nf.frames.size()) + "); per segment is all after the first frame over the " +

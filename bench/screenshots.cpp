@@ -41,18 +41,9 @@ platform::Snapshot screenAfter(const std::vector<platform::KeyEvent>& keys) {
   return gfxtest::lastKeyWait(host);
 }
 
-// The terminal's 80 x 25 cells for that memory, as block-frame cells.
-platform::BlockFrame terminalCells(const platform::Snapshot& s) {
-  const auto frame = platform::terminal::composeFrame(s.memory, s.mode, 80, 25);
-  platform::BlockFrame cells;
-  cells.columns = frame.columns();
-  cells.rows = frame.rows();
-  for (int y = 0; y < frame.rows(); ++y)
-    for (int x = 0; x < frame.columns(); ++x) {
-      const auto& c = frame.at(x, y);
-      cells.cells.push_back({c.glyph, c.foreground, c.background});
-    }
-  return cells;
+// The terminal's 80 x 25 cells for that memory.
+platform::terminal::Frame terminalCells(const platform::Snapshot& s) {
+  return platform::terminal::composeFrame(s.memory, s.mode, 80, 25);
 }
 
 // A Linux console font (PSF1 with its Unicode table): 8 pixels wide.
@@ -96,12 +87,12 @@ constexpr std::array<std::array<std::uint8_t, 3>, 16> kPc = {{
     {255, 255, 255},
 }};
 
-gfxtest::Image render(const platform::BlockFrame& frame, const ConsoleFont& font) {
+gfxtest::Image render(const platform::terminal::Frame& frame, const ConsoleFont& font) {
   const int h = font.height;
-  gfxtest::Image image{frame.columns * 8, frame.rows * h,
-                       std::vector<std::uint8_t>(static_cast<std::size_t>(frame.columns * 8 * frame.rows * h * 3))};
-  for (int r = 0; r < frame.rows; ++r)
-    for (int c = 0; c < frame.columns; ++c) {
+  gfxtest::Image image{frame.columns() * 8, frame.rows() * h,
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(frame.columns() * 8 * frame.rows() * h * 3))};
+  for (int r = 0; r < frame.rows(); ++r)
+    for (int c = 0; c < frame.columns(); ++c) {
       const auto& cell = frame.at(c, r);
       const auto shape = gfxtest::blockShape(cell.glyph);
       const std::uint8_t* rows = shape ? nullptr : font.rows(cell.glyph);

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// What the display shows the memory as: text 80 x 25, or CGA 320 x 200.
+enum class Mode { Text, Graphics };
+
 struct DisplayMemory {
   static constexpr std::size_t kSize = 16384;
   static constexpr std::size_t kPageSize = 4096;

@@ -16,8 +16,6 @@
 
 namespace platform {
 
-enum class Mode { Text, Graphics };
-
 struct Machine {
   DisplayMemory memory;
   Mode mode = Mode::Text;

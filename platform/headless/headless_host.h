@@ -14,7 +14,6 @@
 namespace platform {
 
 struct Machine;
-enum class Mode;
 
 // Raised when the program waits for a key that the script does not hold,
 // so that a test fails at once instead of hanging.

@@ -7,7 +7,7 @@
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 
-namespace platform {
+namespace platform::terminal {
 namespace {
 
 constexpr int kWidth = kGraphicsWidth, kHeight = kGraphicsHeight;
@@ -104,7 +104,7 @@ std::vector<Pattern> patterns(bool eighths) {
 }
 
 // Row bits count from the top of the cell, column bits from the left.
-BlockCell bestCell(const CellWeights& w, const std::vector<Pattern>& list) {
+Cell bestCell(const CellWeights& w, const std::vector<Pattern>& list) {
   std::array<int, 4> colours{};
   int count = 0;
   colours[static_cast<std::size_t>(count++)] = 0;
@@ -225,8 +225,9 @@ std::uint8_t chooseCode(std::span<const std::uint8_t> codes, bool preferCyrillic
   return codes.front();
 }
 
-struct Frame {
-  BlockFrame out;
+// The terminal area being filled, with what filling it needs.
+struct Mapping {
+  Frame out;
   PictureArea area;
   std::vector<bool> owned;              // picture cells already filled
   // The screen's pixels, one colour a byte; kShownAsText for the pixels
@@ -234,8 +235,8 @@ struct Frame {
   std::vector<std::uint8_t> pixels;
   static constexpr std::uint8_t kShownAsText = 4;
   std::uint8_t& pixel(int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
-  void set(int column, int row, BlockCell cell) {
-    out.cells[static_cast<std::size_t>((area.top + row) * out.columns + area.left + column)] = cell;
+  void set(int column, int row, Cell cell) {
+    out.at(area.left + column, area.top + row) = cell;
     owned[static_cast<std::size_t>(row * area.columns + column)] = true;
   }
 };
@@ -250,7 +251,7 @@ std::pair<int, int> centredCells(int from, int to, int cells, int pixels) {
   return {firstAtOrAfter(from), std::min(cells, firstAtOrAfter(to)) - 1};
 }
 
-void placeRun(Frame& f, int row, int first, const std::vector<CellText>& cells) {
+void placeRun(Mapping& f, int row, int first, const std::vector<CellText>& cells) {
   const int n = static_cast<int>(cells.size());
   bool letters = false;
   int cyr = 0, lat = 0;
@@ -285,13 +286,13 @@ void placeRun(Frame& f, int row, int first, const std::vector<CellText>& cells) 
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const auto& cell = cells[static_cast<std::size_t>((x - x0) / 8)];
-      if (cell.kind == CellText::Glyph && f.pixel(x, y) == cell.colour) f.pixel(x, y) = Frame::kShownAsText;
+      if (cell.kind == CellText::Glyph && f.pixel(x, y) == cell.colour) f.pixel(x, y) = Mapping::kShownAsText;
     }
 }
 
 // Runs of text cells on each text row: glyphs, with single blanks between
 // words, that hold at least one letter or digit.
-void placeText(Frame& f, const DisplayMemory& memory) {
+void placeText(Mapping& f, const DisplayMemory& memory) {
   for (int row = 1; row <= kTextRows; ++row) {
     std::array<CellText, kGraphicsTextColumns + 2> line{};
     for (int k = 1; k <= kGraphicsTextColumns; ++k) {
@@ -342,12 +343,9 @@ PictureArea pictureArea(int columns, int rows) {
   return a;
 }
 
-BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
-  Frame f;
-  f.out.columns = std::max(columns, 0);
-  f.out.rows = std::max(rows, 0);
-  f.out.cells.assign(static_cast<std::size_t>(f.out.columns) * static_cast<std::size_t>(f.out.rows),
-                     BlockCell{U' ', 0, 0});
+Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
+  Mapping f;
+  f.out = Frame(columns, rows, Cell{U' ', 0, 0});
   f.area = pictureArea(columns, rows);
   if (f.area.columns == 0) return f.out;
   f.owned.assign(static_cast<std::size_t>(f.area.columns * f.area.rows), false);
@@ -367,7 +365,7 @@ BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
       for (const Covered& ys : down[static_cast<std::size_t>(r)])
         for (const Covered& xs : across[static_cast<std::size_t>(c)]) {
           const auto p = f.pixel(xs.pixel, ys.pixel);
-          anyLit = anyLit || (p != 0 && p != Frame::kShownAsText);
+          anyLit = anyLit || (p != 0 && p != Mapping::kShownAsText);
         }
       if (!anyLit) continue;
       CellWeights w;
@@ -376,7 +374,7 @@ BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
         for (std::size_t e = 0; e < 8; ++e) yHalf[e / 4] += ys.eighth[e];
         for (const Covered& xs : across[static_cast<std::size_t>(c)]) {
           const auto colour = static_cast<std::size_t>(f.pixel(xs.pixel, ys.pixel));
-          if (colour == Frame::kShownAsText) continue;
+          if (colour == Mapping::kShownAsText) continue;
           Weight xHalf[2] = {0, 0};
           for (std::size_t e = 0; e < 8; ++e) xHalf[e / 4] += xs.eighth[e];
           for (std::size_t e = 0; e < 8; ++e) {
@@ -392,11 +390,10 @@ BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
           w.total[colour] += xs.total * ys.total;
         }
       }
-      f.out.cells[static_cast<std::size_t>((f.area.top + r) * f.out.columns + f.area.left + c)] =
-          bestCell(w, list);
+      f.out.at(f.area.left + c, f.area.top + r) = bestCell(w, list);
     }
   }
   return f.out;
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -8,23 +8,11 @@
 // cells still show exactly their glyphs comes out as the characters
 // themselves, so captions stay readable at any size.
 #include <cstdint>
-#include <vector>
 
 #include "platform/display_memory.h"
+#include "platform/terminal/frame.h"
 
-namespace platform {
-
-struct BlockCell {
-  char32_t glyph = U' ';
-  std::uint8_t foreground = 7, background = 0;  // PC colours 0..15
-  friend bool operator==(const BlockCell&, const BlockCell&) = default;
-};
-
-struct BlockFrame {
-  int columns = 0, rows = 0;
-  std::vector<BlockCell> cells;  // row-major, columns x rows
-  const BlockCell& at(int column, int row) const { return cells[row * columns + column]; }
-};
+namespace platform::terminal {
 
 // Where the picture stands in a terminal of `columns` x `rows` cells (a
 // cell taken as twice as high as wide), counted from 0.
@@ -40,7 +28,8 @@ PictureArea pictureArea(int columns, int rows);
 // The PC colour that shows CGA colour 0..3 of the default palette.
 std::uint8_t pcColour(int cgaColour);
 
-// The whole terminal area of `columns` x `rows` cells.
-BlockFrame mapGraphics(const DisplayMemory& memory, int columns, int rows);
+// The whole terminal area of `columns` x `rows` cells; what lies outside
+// the picture is blank on black.
+Frame mapGraphics(const DisplayMemory& memory, int columns, int rows);
 
-}  // namespace platform
+}  // namespace platform::terminal

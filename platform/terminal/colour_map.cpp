@@ -18,17 +18,18 @@ constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
 
 constexpr Rgb paletteEntry(int n) {
+  const auto level = [](int v) { return static_cast<std::uint8_t>(v); };
   if (n >= 232) {
     const int grey = 8 + (n - 232) * 10;
-    return {grey, grey, grey};
+    return {level(grey), level(grey), level(grey)};
   }
   const int i = n - 16;
-  return {kCubeLevels[i / 36], kCubeLevels[(i / 6) % 6], kCubeLevels[i % 6]};
+  return {level(kCubeLevels[i / 36]), level(kCubeLevels[(i / 6) % 6]), level(kCubeLevels[i % 6])};
 }
 
 constexpr long distance(Rgb a, Rgb b) {
   // Weighted for the eye, which sees green differences most and blue least.
-  const long dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  const long dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
@@ -55,7 +56,7 @@ constexpr std::array<int, 16> kPaletteOfPc = paletteMap();
 
 double luminance(int pcColour) {
   const Rgb c = pcRgb(pcColour);
-  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+  return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The PC's sixteen text colours on whatever colours a terminal has.
 #include <cstdint>
 
+#include "platform/terminal/rgb.h"
+
 namespace platform::terminal {
 
 // How many colours the terminal can show, as far as the host uses them.
@@ -20,10 +22,7 @@ struct TermColours {
 
 TermColours mapColours(ColourDepth depth, int pcForeground, int pcBackground);
 
-// The PC's colour as red, green, blue (0..255 each).
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
+// The PC's colour as red, green, blue.
 Rgb pcRgb(int pcColour);
 
 // The ANSI colour (0..15) that carries the PC colour's meaning: PC order

@@ -36,27 +36,12 @@ void composeText(const DisplayMemory& memory, Frame& frame) {
   }
 }
 
-void composeGraphics(const DisplayMemory& memory, Frame& frame) {
-  const BlockFrame blocks = mapGraphics(memory, frame.columns(), frame.rows());
-  const int columns = blocks.columns < frame.columns() ? blocks.columns : frame.columns();
-  const int rows = blocks.rows < frame.rows() ? blocks.rows : frame.rows();
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x) {
-      const BlockCell& block = blocks.at(x, y);
-      Cell& cell = frame.at(x, y);
-      cell.glyph = block.glyph < U' ' ? U' ' : block.glyph;
-      cell.foreground = block.foreground & 15;
-      cell.background = block.background & 15;
-    }
-  }
-}
-
 }  // namespace
 
-Frame::Frame(int columns, int rows)
+Frame::Frame(int columns, int rows, Cell fill)
     : columns_(columns > 0 ? columns : 0),
       rows_(rows > 0 ? rows : 0),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Cell{U' ', 7, 0, false}) {}
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), fill) {}
 
 Placement placeText(int columns, int rows) {
   Placement p;
@@ -74,12 +59,9 @@ std::u32string tooSmallNotice(int columns, int rows) {
 }
 
 Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows) {
+  if (mode == Mode::Graphics) return mapGraphics(memory, columns, rows);
   Frame frame(columns, rows);
-  if (frame.empty()) return frame;
-  if (mode == Mode::Text)
-    composeText(memory, frame);
-  else
-    composeGraphics(memory, frame);
+  if (!frame.empty()) composeText(memory, frame);
   return frame;
 }
 

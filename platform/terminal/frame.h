@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/display_memory.h"
-#include "platform/machine.h"
 
 namespace platform::terminal {
 
+// One terminal cell: a character in two of the PC's colours.
 struct Cell {
   char32_t glyph = U' ';
   std::uint8_t foreground = 7, background = 0;  // PC colours 0..15
@@ -21,12 +21,14 @@ struct Cell {
 class Frame {
  public:
   Frame() = default;
-  Frame(int columns, int rows);
+  Frame(int columns, int rows, Cell fill = Cell{});
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   bool empty() const { return cells_.empty(); }
   Cell& at(int column, int row) { return cells_[index(column, row)]; }
   const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
+  // Row by row, columns() x rows().
+  const std::vector<Cell>& cells() const { return cells_; }
   bool sameSize(const Frame& other) const { return columns_ == other.columns_ && rows_ == other.rows_; }
 
  private:

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-namespace platform {
+namespace platform::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -178,7 +178,7 @@ bool TerminalAnswers::mayBeKey() const {
 
 std::optional<double> TerminalAnswers::deadline() const {
   if (held_.empty()) return std::nullopt;
-  return since_ + (mayBeKey() ? kKeyWait : kAnswerRestWait);
+  return since_ + (mayBeKey() ? kEscapeWait : kAnswerRestWait);
 }
 
 TerminalAnswers::Released TerminalAnswers::expire(double now) {
@@ -206,4 +206,4 @@ ImageOutput chooseImageOutput(const ImageAnswers& answers, CellPixels cell) {
   return ImageOutput::Blocks;
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/terminal/key_decoder.h"
+
+namespace platform::terminal {
 
 // Sent once at start, in this order: the kitty graphics query, the size of a
 // cell in pixels, the device attributes. Every terminal answers the device
@@ -38,11 +40,10 @@ struct ImageAnswers {
 // stopped waiting is still taken out.
 class TerminalAnswers {
  public:
-  // How long bytes that may still be a key (a lone Esc, ESC [ 6 ; 5 ...)
-  // wait for what follows; the key decoder's own wait for an Esc.
-  static constexpr double kKeyWait = 0.035;
-  // How long the head of something that can only be an answer waits for
-  // the rest before it is dropped, so a terminal that never finishes one
+  // Bytes that may still be a key (a lone Esc, ESC [ 6 ; 5 ...) wait
+  // kEscapeWait for what follows, as the key decoder's own Esc does; the
+  // head of something that can only be an answer waits this long for the
+  // rest before it is dropped, so a terminal that never finishes one
   // cannot swallow the keys after it.
   static constexpr double kAnswerRestWait = 1.0;
 
@@ -97,4 +98,4 @@ enum class ImageOutput { Blocks, Sixel, Kitty };
 // size to be sized; else block characters.
 ImageOutput chooseImageOutput(const ImageAnswers& answers, CellPixels cell);
 
-}  // namespace platform
+}  // namespace platform::terminal

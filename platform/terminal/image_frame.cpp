@@ -2,7 +2,7 @@
 
 #include "platform/graphics.h"
 
-namespace platform {
+namespace platform::terminal {
 
 FramePixels framePixels(const DisplayMemory& memory) {
   FramePixels pixels{};
@@ -21,4 +21,4 @@ std::string imageAt(const ImagePlacement& placement, std::string_view image) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

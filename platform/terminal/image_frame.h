@@ -7,13 +7,9 @@
 #include <string_view>
 
 #include "platform/display_memory.h"
+#include "platform/terminal/rgb.h"
 
-namespace platform {
-
-struct Rgb {
-  std::uint8_t red = 0, green = 0, blue = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+namespace platform::terminal {
 
 inline constexpr int kFrameWidth = 320, kFrameHeight = 200;
 inline constexpr std::array<Rgb, 4> kCgaColours{
@@ -37,4 +33,4 @@ struct ImagePlacement {
 // cursor stays true.
 std::string imageAt(const ImagePlacement& placement, std::string_view image);
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace platform {
+namespace platform::terminal {
 namespace {
 
 std::vector<std::uint8_t> rgbFrame(const DisplayMemory& memory) {
@@ -79,4 +79,4 @@ std::string kittyDelete(unsigned id) {
   return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

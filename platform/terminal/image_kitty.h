@@ -8,7 +8,7 @@
 #include "platform/display_memory.h"
 #include "platform/terminal/image_frame.h"
 
-namespace platform {
+namespace platform::terminal {
 
 inline constexpr unsigned kKittyImageId = 0x52554E41;  // "RUNA"
 inline constexpr std::size_t kKittyChunk = 4096;       // base64 bytes per escape
@@ -21,4 +21,4 @@ std::string encodeKitty(const DisplayMemory& memory, const ImagePlacement& place
 // Takes the image off the screen and out of the terminal's memory.
 std::string kittyDelete(unsigned id = kKittyImageId);
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::terminal {
 namespace {
 
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
@@ -53,4 +53,4 @@ ImagePlacement placeKitty(int columns, int rows, CellPixels cell) {
   return p;
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -5,7 +5,7 @@
 #include "platform/terminal/image_detect.h"
 #include "platform/terminal/image_frame.h"
 
-namespace platform {
+namespace platform::terminal {
 
 // A sixel image is sent at its pixel size. Its height keeps whole bands of
 // six pixels inside the rows it may use, and it is never smaller than the
@@ -27,4 +27,4 @@ ImagePlacement placeSixel(int columns, int rows, CellPixels cell, SixelLimit lim
 // wide, as most terminal fonts are. width and height are those of the cells.
 ImagePlacement placeKitty(int columns, int rows, CellPixels cell);
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -5,7 +5,7 @@
 
 #include "platform/terminal/image_frame.h"
 
-namespace platform {
+namespace platform::terminal {
 namespace {
 
 // Colour levels in sixel's percent, rounded.
@@ -83,4 +83,4 @@ std::string encodeSixel(const DisplayMemory& memory, int width, int height) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace platform::terminal

@@ -7,7 +7,7 @@
 
 #include "platform/display_memory.h"
 
-namespace platform {
+namespace platform::terminal {
 
 // The frame scaled to width x height pixels, each pixel taking the frame's
 // pixel (x * 320 / width, y * 200 / height): whole factors where the sizes
@@ -15,4 +15,4 @@ namespace platform {
 // are at least 1.
 std::string encodeSixel(const DisplayMemory& memory, int width, int height);
 
-}  // namespace platform
+}  // namespace platform::terminal

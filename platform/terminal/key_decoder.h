@@ -15,6 +15,11 @@
 
 namespace platform::terminal {
 
+// How long an Esc waits for the rest of a sequence before it counts as the
+// Esc key (ncurses would wait a whole second). The filter of the terminal's
+// answers holds bytes that may still be a key for as long.
+inline constexpr double kEscapeWait = 0.035;
+
 struct Decoded {
   enum class Kind {
     Key,         // `key`, taken from the first `length` bytes
@@ -34,10 +39,6 @@ Decoded decodeKey(std::string_view bytes, bool final = false);
 // The decoder of one input stream: bytes in as they arrive, keys out.
 class KeyDecoder {
  public:
-  // How long an Esc waits for the rest of a sequence before it counts as
-  // the Esc key (ncurses would wait a whole second).
-  static constexpr double kEscapeWait = 0.035;
-
   // Bytes that arrived at time `now`; whole keys are appended to `out`.
   void feed(std::string_view bytes, double now, std::vector<KeyEvent>& out);
   // When the bytes held back must be decided, if any are held back.

@@ -226,7 +226,7 @@ TEST(KeyDecoder, AnUnfinishedSequenceIsDecidedAtItsDeadline) {
     std::vector<KeyEvent> keys;
     decoder.feed(c.bytes, 0, keys);
     EXPECT_TRUE(keys.empty());
-    decoder.expire(KeyDecoder::kEscapeWait, keys);
+    decoder.expire(kEscapeWait, keys);
     EXPECT_EQ(show(keys), show(c.keys));
   }
 }

@@ -320,8 +320,8 @@ int differingPixels(const ShownImage& shown, const platform::DisplayMemory& memo
   for (int y = 0; y < shown.height; ++y)
     for (int x = 0; x < shown.width; ++x) {
       const int colour = platform::getPixel(memory, x * 320 / shown.width, y * 200 / shown.height);
-      const platform::Rgb& got = shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
-      const platform::Rgb& want = platform::kCgaColours[static_cast<std::size_t>(colour)];
+      const platform::terminal::Rgb& got = shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+      const platform::terminal::Rgb& want = platform::terminal::kCgaColours[static_cast<std::size_t>(colour)];
       wrong += !(near(got.red, want.red) && near(got.green, want.green) && near(got.blue, want.blue));
     }
   return wrong;

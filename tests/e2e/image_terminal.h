@@ -64,7 +64,7 @@ std::shared_ptr<const Received> script(TerminalOptions& options, const Profile& 
 // An image as the terminal shows it: its size in pixels and their colours.
 struct ShownImage {
   int width = 0, height = 0;
-  std::vector<platform::Rgb> pixels;  // row by row
+  std::vector<platform::terminal::Rgb> pixels;  // row by row
   // kitty only: the cells it is scaled to
   int columns = 0, rows = 0;
   // How far a colour level may be off: sixel gives colours in whole

@@ -131,7 +131,7 @@ TEST(Images, ASilentTerminalCostsNoMoreThanTheWait) {
   const double shown = seconds();
   ASSERT_TRUE(received->firstQueryAt);
   const double waited = shown - *received->firstQueryAt;
-  EXPECT_LT(waited, platform::kAnswerWait + 0.5);
+  EXPECT_LT(waited, platform::terminal::kAnswerWait + 0.5);
   EXPECT_TRUE(received->images.empty());
 }
 
@@ -190,15 +190,15 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
     const SentImage last = received->images.back();
     const ShownImage shown = decodeImage(last);
     EXPECT_EQ(differingPixels(shown, farewell), 0);
-    const platform::CellPixels cell{profile.cellWidth, profile.cellHeight};
+    const platform::terminal::CellPixels cell{profile.cellWidth, profile.cellHeight};
     if (last.kind == Kind::Sixel) {
-      const auto p = platform::placeSixel(80, 25, cell, platform::kSixelLimit);
+      const auto p = platform::terminal::placeSixel(80, 25, cell, platform::terminal::kSixelLimit);
       EXPECT_EQ(shown.width, p.width);
       EXPECT_EQ(shown.height, p.height);
       EXPECT_EQ(last.row, p.row);
       EXPECT_EQ(last.column, p.column);
     } else {
-      const auto p = platform::placeKitty(80, 25, cell);
+      const auto p = platform::terminal::placeKitty(80, 25, cell);
       EXPECT_EQ(shown.width, 320);
       EXPECT_EQ(shown.height, 200);
       EXPECT_EQ(shown.columns, p.columns);
@@ -272,9 +272,9 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
       const auto away = received->takenAwayAfter(old.at);
       ASSERT_TRUE(away);
       EXPECT_LT(*away, resized.at);
-      const platform::CellPixels cell{profile.cellWidth, profile.cellHeight};
-      const auto p = profile.kitty ? platform::placeKitty(100, 40, cell)
-                                   : platform::placeSixel(100, 40, cell, platform::kSixelLimit);
+      const platform::terminal::CellPixels cell{profile.cellWidth, profile.cellHeight};
+      const auto p = profile.kitty ? platform::terminal::placeKitty(100, 40, cell)
+                                   : platform::terminal::placeSixel(100, 40, cell, platform::terminal::kSixelLimit);
       EXPECT_EQ(resized.row, p.row);
       EXPECT_EQ(resized.column, p.column);
       const ShownImage shown = decodeImage(resized);

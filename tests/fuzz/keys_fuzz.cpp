@@ -26,10 +26,11 @@
 namespace {
 
 using platform::KeyEvent;
-using platform::TerminalAnswers;
+using platform::terminal::TerminalAnswers;
 using platform::terminal::Decoded;
 using platform::terminal::KeyDecoder;
 using platform::terminal::decodeKey;
+using platform::terminal::kEscapeWait;
 
 // One read from the terminal: its bytes and when they came.
 struct Read {
@@ -40,9 +41,10 @@ struct Read {
 // The input is a run of reads, each a control byte and up to 31 bytes: the
 // low five bits of the control byte give the read's length, the high three
 // the time since the read before it. The times lie on both sides of the
-// two waits (an Esc's 35 ms, an answer's 1 s).
+// two waits (an Esc's, an answer's 1 s).
 std::vector<Read> readsOf(const std::uint8_t* data, std::size_t size) {
-  static constexpr std::array<double, 8> kGaps = {0, 0.001, 0.02, 0.034, 0.035, 0.036, 0.5, 1.2};
+  static constexpr std::array<double, 8> kGaps = {
+      0, 0.001, 0.02, kEscapeWait - 0.001, kEscapeWait, kEscapeWait + 0.001, 0.5, 1.2};
   std::vector<Read> reads;
   double t = 0;
   std::size_t i = 0;
@@ -90,9 +92,9 @@ std::string readsShown(const std::vector<Read>& reads) {
 // arrived long enough after the last Esc before it that whatever that Esc
 // began is over, whether it was a key, a cut-short sequence or the head of
 // an answer (1 s at most, counted from the byte after the Esc at the
-// latest, and an Esc's 35 ms on top). Bytes closer to an Esc are not
+// latest, and an Esc's wait on top). Bytes closer to an Esc are not
 // judged here; the comparison of cuts checks them.
-constexpr double kClear = TerminalAnswers::kAnswerRestWait + KeyDecoder::kEscapeWait + 0.05;
+constexpr double kClear = TerminalAnswers::kAnswerRestWait + kEscapeWait + 0.05;
 
 std::vector<std::vector<bool>> clearBytes(const std::vector<Read>& reads) {
   std::vector<std::vector<bool>> clear;

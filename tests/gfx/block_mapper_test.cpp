@@ -16,9 +16,9 @@
 namespace {
 
 using namespace runa;
-using platform::BlockCell;
-using platform::BlockFrame;
-using platform::mapGraphics;
+using platform::terminal::Cell;
+using platform::terminal::Frame;
+using platform::terminal::mapGraphics;
 
 struct Area {
   int left, top, columns, rows;
@@ -26,17 +26,17 @@ struct Area {
 };
 
 // The sub-cells (8 x 8 to a cell) that a cell shows in a lit colour.
-std::uint64_t litParts(const BlockCell& cell) {
+std::uint64_t litParts(const Cell& cell) {
   const auto shape = gfxtest::blockShape(cell.glyph);
   EXPECT_TRUE(shape.has_value()) << "not a block: U+" << std::hex << static_cast<unsigned>(cell.glyph);
   if (!shape) return 0;
   return (cell.foreground != 0 ? *shape : 0) | (cell.background != 0 ? ~*shape : 0);
 }
 
-Area litArea(const BlockFrame& f) {
+Area litArea(const Frame& f) {
   int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-  for (int r = 0; r < f.rows; ++r)
-    for (int c = 0; c < f.columns; ++c)
+  for (int r = 0; r < f.rows(); ++r)
+    for (int c = 0; c < f.columns(); ++c)
       if (litParts(f.at(c, r)) != 0) {
         x0 = std::min(x0, c);
         y0 = std::min(y0, r);
@@ -59,7 +59,7 @@ class Mapper : public ::testing::Test {
     int column, row;
     std::uint64_t bit;
   };
-  static Place placeOf(const platform::PictureArea& a, int x, int y) {
+  static Place placeOf(const platform::terminal::PictureArea& a, int x, int y) {
     const double cx = (x + 0.5) * a.columns / 320.0, cy = (y + 0.5) * a.rows / 200.0;
     const int c = static_cast<int>(cx), r = static_cast<int>(cy);
     const int sx = static_cast<int>((cx - c) * 8), sy = static_cast<int>((cy - r) * 8);
@@ -87,8 +87,8 @@ TEST_F(Mapper, ThePictureIsAsLargeAsFitsAt4To3AndCentred) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) light(x, y);
   for (const auto& c : cases) {
-    const BlockFrame f = mapGraphics(pc.memory, c.columns, c.rows);
-    ASSERT_EQ(f.cells.size(), static_cast<std::size_t>(c.columns * c.rows));
+    const Frame f = mapGraphics(pc.memory, c.columns, c.rows);
+    ASSERT_EQ(f.cells().size(), static_cast<std::size_t>(c.columns * c.rows));
     const Area a = litArea(f);
     EXPECT_EQ(a, c.area) << c.columns << "x" << c.rows;
     // Width : height = 4 : 3 with cells twice as high as wide.
@@ -99,28 +99,28 @@ TEST_F(Mapper, ThePictureIsAsLargeAsFitsAt4To3AndCentred) {
     // The whole picture is lit, in white.
     for (int r = a.top; r < a.top + a.rows; ++r)
       for (int k = a.left; k < a.left + a.columns; ++k) {
-        ASSERT_EQ(f.at(k, r), (BlockCell{U'█', 15, 0})) << k << "," << r;
+        ASSERT_EQ(f.at(k, r), (Cell{U'█', 15, 0})) << k << "," << r;
       }
-    const auto area = platform::pictureArea(c.columns, c.rows);
+    const auto area = platform::terminal::pictureArea(c.columns, c.rows);
     EXPECT_EQ((Area{area.left, area.top, area.columns, area.rows}), c.area);
   }
 }
 
 TEST_F(Mapper, AnEmptyScreenAndAnEmptyTerminalShowNothing) {
-  const BlockFrame f = mapGraphics(pc.memory, 80, 25);
-  for (const auto& cell : f.cells) EXPECT_EQ(cell, (BlockCell{U' ', 0, 0}));
-  EXPECT_TRUE(mapGraphics(pc.memory, 0, 0).cells.empty());
+  const Frame f = mapGraphics(pc.memory, 80, 25);
+  for (const auto& cell : f.cells()) EXPECT_EQ(cell, (Cell{U' ', 0, 0}));
+  EXPECT_TRUE(mapGraphics(pc.memory, 0, 0).cells().empty());
   light(100, 100);
-  EXPECT_EQ(mapGraphics(pc.memory, 3, 1).cells.size(), 3u);  // too small for a picture
+  EXPECT_EQ(mapGraphics(pc.memory, 3, 1).cells().size(), 3u);  // too small for a picture
 }
 
 TEST_F(Mapper, AOnePixelLineNeverVanishesAt80By25) {
-  const auto area = platform::pictureArea(80, 25);
+  const auto area = platform::terminal::pictureArea(80, 25);
   ASSERT_FALSE(area.eighths);
   for (int y = 0; y < 200; ++y) {
     screengraphics();
     drawline(0, static_cast<float>(y), 319, static_cast<float>(y), 2);
-    const BlockFrame f = mapGraphics(pc.memory, 80, 25);
+    const Frame f = mapGraphics(pc.memory, 80, 25);
     for (int x = 0; x < 320; ++x) {
       const auto p = placeOf(area, x, y);
       ASSERT_EQ(litParts(f.at(p.column, p.row)) & quadrantOf(p.bit), quadrantOf(p.bit)) << "row " << y << " x " << x;
@@ -134,7 +134,7 @@ TEST_F(Mapper, AOnePixelLineNeverVanishesAt80By25) {
   for (int x = 0; x < 320; ++x) {
     screengraphics();
     drawline(static_cast<float>(x), 0, static_cast<float>(x), 199, 1);
-    const BlockFrame f = mapGraphics(pc.memory, 80, 25);
+    const Frame f = mapGraphics(pc.memory, 80, 25);
     for (int y = 0; y < 200; ++y) {
       const auto p = placeOf(area, x, y);
       ASSERT_EQ(litParts(f.at(p.column, p.row)) & quadrantOf(p.bit), quadrantOf(p.bit)) << "column " << x;
@@ -144,18 +144,18 @@ TEST_F(Mapper, AOnePixelLineNeverVanishesAt80By25) {
 
 TEST_F(Mapper, ALonePixelLightsThePartOfTheCellItsCentreFallsIn) {
   for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{240, 75}, std::pair{131, 43}}) {
-    const auto area = platform::pictureArea(columns, rows);
+    const auto area = platform::terminal::pictureArea(columns, rows);
     for (int y = 1; y < 200; y += 13)
       for (int x = 2; x < 320; x += 17) {
         screengraphics();
         light(x, y, 1 + (x + y) % 3);
-        const BlockFrame f = mapGraphics(pc.memory, columns, rows);
+        const Frame f = mapGraphics(pc.memory, columns, rows);
         const auto p = placeOf(area, x, y);
         const auto& cell = f.at(p.column, p.row);
         const std::uint64_t want = area.eighths ? p.bit : quadrantOf(p.bit);
         ASSERT_EQ(litParts(cell) & want, want) << columns << "x" << rows << " pixel " << x << "," << y;
         // Shown in its own colour, as the character or as its ground.
-        ASSERT_EQ(cell.foreground != 0 ? cell.foreground : cell.background, platform::pcColour(1 + (x + y) % 3))
+        ASSERT_EQ(cell.foreground != 0 ? cell.foreground : cell.background, platform::terminal::pcColour(1 + (x + y) % 3))
             << columns << "x" << rows << " pixel " << x << "," << y;
         // Nothing lights up beyond the cells that the pixel covers.
         const int c0 = area.left + x * area.columns / 320, c1 = area.left + ((x + 1) * area.columns - 1) / 320;
@@ -164,19 +164,19 @@ TEST_F(Mapper, ALonePixelLightsThePartOfTheCellItsCentreFallsIn) {
           for (int c = 0; c < columns; ++c) {
             const auto& other = f.at(c, r);
             if (c >= c0 && c <= c1 && r >= r0 && r <= r1) continue;
-            ASSERT_EQ(other, (BlockCell{U' ', 0, 0})) << columns << "x" << rows << " pixel " << x << "," << y;
+            ASSERT_EQ(other, (Cell{U' ', 0, 0})) << columns << "x" << rows << " pixel " << x << "," << y;
           }
       }
   }
 }
 
 TEST_F(Mapper, FinerBlocksShowAThinLineThinInALargerTerminal) {
-  const auto area = platform::pictureArea(240, 75);
+  const auto area = platform::terminal::pictureArea(240, 75);
   ASSERT_TRUE(area.eighths);
   for (const int y : {0, 1, 2, 100, 167, 190, 199}) {
     screengraphics();
     drawline(0, static_cast<float>(y), 319, static_cast<float>(y), 1);
-    const BlockFrame f = mapGraphics(pc.memory, 240, 75);
+    const Frame f = mapGraphics(pc.memory, 240, 75);
     for (int x = 0; x < 320; x += 3) {
       const auto p = placeOf(area, x, y);
       const auto parts = litParts(f.at(p.column, p.row));
@@ -190,11 +190,11 @@ TEST_F(Mapper, EachCellTakesTheColoursOfItsPixels) {
   // Left half cyan, right half magenta, a white bar across.
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) light(x, y, y >= 96 && y < 104 ? 3 : x < 160 ? 1 : 2);
-  const BlockFrame f = mapGraphics(pc.memory, 80, 25);
-  const auto a = platform::pictureArea(80, 25);
-  EXPECT_EQ(f.at(a.left, 0), (BlockCell{U'█', 11, 0}));
-  EXPECT_EQ(f.at(a.left + a.columns - 1, 24), (BlockCell{U'█', 13, 0}));
-  EXPECT_EQ(f.at(a.left + 5, 12), (BlockCell{U'█', 15, 0}));
+  const Frame f = mapGraphics(pc.memory, 80, 25);
+  const auto a = platform::terminal::pictureArea(80, 25);
+  EXPECT_EQ(f.at(a.left, 0), (Cell{U'█', 11, 0}));
+  EXPECT_EQ(f.at(a.left + a.columns - 1, 24), (Cell{U'█', 13, 0}));
+  EXPECT_EQ(f.at(a.left + 5, 12), (Cell{U'█', 15, 0}));
   // The cell that straddles x = 160 shows both halves in their colours.
   const int middle = static_cast<int>(160.0 * a.columns / 320);
   const auto& both = f.at(a.left + middle, 0);
@@ -207,8 +207,8 @@ TEST_F(Mapper, TextOnTheScreenComesOutAsItsCharacters) {
   drawtext(17, 15, dos("Version 2.00"));
   drawtext(3, 2, dos("Ёё №5"));
   for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{240, 75}, std::pair{100, 40}}) {
-    const BlockFrame f = mapGraphics(pc.memory, columns, rows);
-    const auto a = platform::pictureArea(columns, rows);
+    const Frame f = mapGraphics(pc.memory, columns, rows);
+    const auto a = platform::terminal::pictureArea(columns, rows);
     const auto rowOf = [&](int textRow) { return a.top + static_cast<int>((textRow - 0.5) * 8 * a.rows / 200); };
     for (const auto& [textRow, text] : {std::pair{15, std::string("Справочно-информационная система")},
                                         std::pair{17, std::string("Version 2.00")}, std::pair{3, std::string("Ёё №5")}}) {
@@ -219,7 +219,7 @@ TEST_F(Mapper, TextOnTheScreenComesOutAsItsCharacters) {
     for (int c = 0; c < columns; ++c) {
       const auto& cell = f.at(c, rowOf(15));
       if (cell.glyph != U' ') {
-        EXPECT_EQ(cell, (BlockCell{cell.glyph, 15, 0}));
+        EXPECT_EQ(cell, (Cell{cell.glyph, 15, 0}));
       }
     }
   }
@@ -230,14 +230,14 @@ TEST_F(Mapper, TheTitleLettersStandInTheirDiscs) {
   host.keyOnWait(platform::charKey(' '));
   intro();
   const auto& m = gfxtest::lastKeyWait(host).memory;
-  const BlockFrame f = mapGraphics(m, 80, 25);
-  const auto a = platform::pictureArea(80, 25);
+  const Frame f = mapGraphics(m, 80, 25);
+  const auto a = platform::terminal::pictureArea(80, 25);
   int found = 0;
   for (int c = a.left; c < a.left + a.columns; ++c) {
     const auto& cell = f.at(c, 12);
     if (gfxtest::blockShape(cell.glyph)) continue;
     ASSERT_LT(found, 4);
-    EXPECT_EQ(cell, (BlockCell{static_cast<char32_t>("RUNA"[found]), 15, 0}))
+    EXPECT_EQ(cell, (Cell{static_cast<char32_t>("RUNA"[found]), 15, 0}))
         << "U+" << std::hex << static_cast<unsigned>(cell.glyph) << " at " << std::dec << c;
     // The letter's black cell is wider than one terminal column: the disc
     // shows within two columns on either side.
@@ -259,10 +259,10 @@ TEST_F(Mapper, CellsThatOnlyLookLikeGlyphsStayBlocks) {
   // A line along the bottom row of its cells, which is just how '_' looks,
   // and a lone point where a '.' would be: no letters around them.
   drawline(10, 167, 300, 167, 2);
-  const BlockFrame f = mapGraphics(pc.memory, 80, 25);
+  const Frame f = mapGraphics(pc.memory, 80, 25);
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) ASSERT_TRUE(gfxtest::blockShape(f.at(c, r).glyph).has_value()) << c << "," << r;
-  const auto a = platform::pictureArea(80, 25);
+  const auto a = platform::terminal::pictureArea(80, 25);
   for (int x = 10; x <= 300; ++x) {
     const auto p = placeOf(a, x, 167);
     ASSERT_NE(litParts(f.at(p.column, p.row)) & p.bit, 0u) << x;

@@ -90,11 +90,11 @@ Image renderScreen(const platform::DisplayMemory& memory) {
   return image;
 }
 
-Image renderFrame(const platform::BlockFrame& frame) {
-  Image image{frame.columns * 8, frame.rows * 16,
-              std::vector<std::uint8_t>(static_cast<std::size_t>(frame.columns * 8 * frame.rows * 16 * 3))};
-  for (int r = 0; r < frame.rows; ++r) {
-    for (int c = 0; c < frame.columns; ++c) {
+Image renderFrame(const platform::terminal::Frame& frame) {
+  Image image{frame.columns() * 8, frame.rows() * 16,
+              std::vector<std::uint8_t>(static_cast<std::size_t>(frame.columns() * 8 * frame.rows() * 16 * 3))};
+  for (int r = 0; r < frame.rows(); ++r) {
+    for (int c = 0; c < frame.columns(); ++c) {
       const auto& cell = frame.at(c, r);
       const Rgb fg = kPc[cell.foreground & 15], bg = kPc[cell.background & 15];
       const auto shape = blockShape(cell.glyph);
@@ -146,9 +146,9 @@ const platform::Snapshot& lastKeyWait(const platform::HeadlessHost& host) {
   throw std::runtime_error("the program never waited for a key");
 }
 
-std::string rowText(const platform::BlockFrame& frame, int row) {
+std::string rowText(const platform::terminal::Frame& frame, int row) {
   std::string text;
-  for (int c = 0; c < frame.columns; ++c) platform::cp866::appendUtf8(text, frame.at(c, row).glyph);
+  for (int c = 0; c < frame.columns(); ++c) platform::cp866::appendUtf8(text, frame.at(c, row).glyph);
   return text;
 }
 

@@ -22,7 +22,7 @@ struct Image {
 Image renderScreen(const platform::DisplayMemory& memory);
 // A terminal frame, each cell 8 x 16 pixels: block characters by their
 // shapes, text characters in the CP866 font doubled in height.
-Image renderFrame(const platform::BlockFrame& frame);
+Image renderFrame(const platform::terminal::Frame& frame);
 
 void writePng(const Image& image, const std::filesystem::path& path);
 
@@ -35,6 +35,6 @@ std::optional<std::uint64_t> blockShape(char32_t glyph);
 const platform::Snapshot& lastKeyWait(const platform::HeadlessHost& host);
 
 // The UTF-8 text of one terminal row.
-std::string rowText(const platform::BlockFrame& frame, int row);
+std::string rowText(const platform::terminal::Frame& frame, int row);
 
 }  // namespace gfxtest

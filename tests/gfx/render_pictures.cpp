@@ -14,7 +14,7 @@ namespace {
 void save(const platform::DisplayMemory& memory, const std::filesystem::path& dir, const std::string& name) {
   gfxtest::writePng(gfxtest::renderScreen(memory), dir / (name + ".png"));
   for (const auto& [w, h] : {std::pair{80, 25}, std::pair{240, 75}})
-    gfxtest::writePng(gfxtest::renderFrame(platform::mapGraphics(memory, w, h)),
+    gfxtest::writePng(gfxtest::renderFrame(platform::terminal::mapGraphics(memory, w, h)),
                       dir / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
 }
 

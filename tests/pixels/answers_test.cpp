@@ -7,10 +7,11 @@
 
 namespace {
 
-using platform::CellPixels;
-using platform::ImageAnswers;
-using platform::ImageOutput;
-using platform::TerminalAnswers;
+using platform::terminal::CellPixels;
+using platform::terminal::ImageAnswers;
+using platform::terminal::ImageOutput;
+using platform::terminal::TerminalAnswers;
+using platform::terminal::kEscapeWait;
 
 // Keys as terminals send them, among them every form that begins like an
 // answer: PgDn and Ctrl+PgDn (ESC [ 6), Alt+_ (ESC _), a lone Esc before a
@@ -116,7 +117,7 @@ TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
       {"\x1b[?", "62;4c"},    {"\x1b[?62;4", "c"},  {"\x1b_G", "i=31;OK\x1b\\"},
       {"\x1b_Gi=31;O", "K\x1b\\"},
   };
-  constexpr double kWait = TerminalAnswers::kKeyWait;
+  constexpr double kWait = kEscapeWait;
   for (const auto& c : cases) {
     const std::string where = std::string(c.held + 1);
     TerminalAnswers filter;
@@ -154,10 +155,10 @@ TEST(TerminalAnswers, AnAnswerNeverFinishedIsDroppedNotTyped) {
 TEST(TerminalAnswers, LateAnswersAreStillTakenOut) {
   TerminalAnswers filter;
   const double sentAt = 10.0;
-  EXPECT_TRUE(platform::awaitingAnswers(filter, sentAt, 10.0));
-  EXPECT_TRUE(platform::awaitingAnswers(filter, sentAt, 10.0 + platform::kAnswerWait * 0.9));
+  EXPECT_TRUE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0));
+  EXPECT_TRUE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0 + platform::terminal::kAnswerWait * 0.9));
   EXPECT_EQ(filter.filter("k", 10.05), "k");
-  EXPECT_FALSE(platform::awaitingAnswers(filter, sentAt, 10.0 + platform::kAnswerWait));
+  EXPECT_FALSE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0 + platform::terminal::kAnswerWait));
   // The host has gone on with block characters; the answers come now.
   EXPECT_EQ(filter.filter("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd", 10.3), "abcd");
   EXPECT_TRUE(filter.answers().kitty);
@@ -167,7 +168,7 @@ TEST(TerminalAnswers, LateAnswersAreStillTakenOut) {
 TEST(TerminalAnswers, TheWaitEndsAsSoonAsTheAnswersAreIn) {
   TerminalAnswers filter;
   filter.filter("\x1b[?62;22c", 10.001);
-  EXPECT_FALSE(platform::awaitingAnswers(filter, 10.0, 10.001));
+  EXPECT_FALSE(platform::terminal::awaitingAnswers(filter, 10.0, 10.001));
 }
 
 TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
@@ -183,7 +184,7 @@ TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
 }
 
 TEST(TerminalAnswers, TheQueriesAskKittyAndCellSizeBeforeTheDeviceAttributes) {
-  const std::string_view q = platform::kImageQueries;
+  const std::string_view q = platform::terminal::kImageQueries;
   const auto kitty = q.find("\x1b_G");
   const auto size = q.find("\x1b[16t");
   const auto attributes = q.find("\x1b[c");
@@ -213,16 +214,16 @@ TEST(ImageOutput, ChosenFromTheAnswers) {
     a.deviceAttributes = true;
     a.sixel = c.sixel;
     a.kitty = c.kitty;
-    EXPECT_EQ(platform::chooseImageOutput(a, c.cell), c.expected)
+    EXPECT_EQ(platform::terminal::chooseImageOutput(a, c.cell), c.expected)
         << c.sixel << c.kitty << c.cell.width;
   }
 }
 
 TEST(CellPixels, FromTheWindowSize) {
-  EXPECT_EQ(platform::cellFromWindow(80, 24, 800, 480), (CellPixels{10, 20}));
-  EXPECT_EQ(platform::cellFromWindow(100, 30, 905, 510), (CellPixels{9, 17}));
-  EXPECT_FALSE(platform::cellFromWindow(80, 24, 0, 0).known());
-  EXPECT_FALSE(platform::cellFromWindow(0, 0, 800, 480).known());
+  EXPECT_EQ(platform::terminal::cellFromWindow(80, 24, 800, 480), (CellPixels{10, 20}));
+  EXPECT_EQ(platform::terminal::cellFromWindow(100, 30, 905, 510), (CellPixels{9, 17}));
+  EXPECT_FALSE(platform::terminal::cellFromWindow(80, 24, 0, 0).known());
+  EXPECT_FALSE(platform::terminal::cellFromWindow(0, 0, 800, 480).known());
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ std::vector<std::uint8_t> inflate(const std::vector<std::uint8_t>& data, std::si
   return out;
 }
 
-platform::ImagePlacement cells(int columns, int rows) {
-  platform::ImagePlacement p;
+platform::terminal::ImagePlacement cells(int columns, int rows) {
+  platform::terminal::ImagePlacement p;
   p.columns = columns;
   p.rows = rows;
   return p;
@@ -86,7 +86,7 @@ platform::ImagePlacement cells(int columns, int rows) {
 
 TEST(Kitty, ChunksDecodeToTheRgbOfEveryPixel) {
   for (const auto& frame : {pixels_test::noiseFrame(), pixels_test::lineFrame(), platform::DisplayMemory{}}) {
-    const auto parts = chunks(platform::encodeKitty(frame, cells(61, 23)));
+    const auto parts = chunks(platform::terminal::encodeKitty(frame, cells(61, 23)));
     ASSERT_FALSE(parts.empty());
     std::string payload;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -96,9 +96,9 @@ TEST(Kitty, ChunksDecodeToTheRgbOfEveryPixel) {
       if (i > 0) {
         EXPECT_EQ(parts[i].keys.size(), 2u) << "a later chunk carries only m and q";
       }
-      EXPECT_LE(parts[i].payload.size(), platform::kKittyChunk);
+      EXPECT_LE(parts[i].payload.size(), platform::terminal::kKittyChunk);
       if (!last) {
-        EXPECT_EQ(parts[i].payload.size(), platform::kKittyChunk);
+        EXPECT_EQ(parts[i].payload.size(), platform::terminal::kKittyChunk);
       }
       payload += parts[i].payload;
     }
@@ -107,7 +107,7 @@ TEST(Kitty, ChunksDecodeToTheRgbOfEveryPixel) {
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) {
-        const auto& want = platform::kCgaColours[static_cast<std::size_t>(platform::getPixel(frame, x, y))];
+        const auto& want = platform::terminal::kCgaColours[static_cast<std::size_t>(platform::getPixel(frame, x, y))];
         const std::size_t at = static_cast<std::size_t>(y * 320 + x) * 3;
         wrong += rgb[at] != want.red || rgb[at + 1] != want.green || rgb[at + 2] != want.blue;
       }
@@ -116,7 +116,7 @@ TEST(Kitty, ChunksDecodeToTheRgbOfEveryPixel) {
 }
 
 TEST(Kitty, TheFirstChunkPlacesTheImageInPlaceOfTheLast) {
-  const auto parts = chunks(platform::encodeKitty(pixels_test::lineFrame(), cells(64, 24), 77));
+  const auto parts = chunks(platform::terminal::encodeKitty(pixels_test::lineFrame(), cells(64, 24), 77));
   const auto& k = parts.front().keys;
   const std::map<std::string, std::string> expected = {
       {"a", "T"},  {"f", "24"}, {"s", "320"}, {"v", "200"}, {"o", "z"}, {"i", "77"},
@@ -124,22 +124,22 @@ TEST(Kitty, TheFirstChunkPlacesTheImageInPlaceOfTheLast) {
   };
   EXPECT_EQ(k, expected);
   // The same ids each frame, so a frame replaces the one before.
-  const auto again = chunks(platform::encodeKitty(pixels_test::noiseFrame(), cells(64, 24), 77));
+  const auto again = chunks(platform::terminal::encodeKitty(pixels_test::noiseFrame(), cells(64, 24), 77));
   EXPECT_EQ(again.front().keys.at("i"), "77");
   EXPECT_EQ(again.front().keys.at("p"), "1");
 }
 
 TEST(Kitty, ANoisyFrameTakesManyChunksAFlatOneFew) {
-  EXPECT_GT(chunks(platform::encodeKitty(pixels_test::noiseFrame(), cells(10, 5))).size(), 2u);
-  EXPECT_EQ(chunks(platform::encodeKitty(platform::DisplayMemory{}, cells(10, 5))).size(), 1u);
+  EXPECT_GT(chunks(platform::terminal::encodeKitty(pixels_test::noiseFrame(), cells(10, 5))).size(), 2u);
+  EXPECT_EQ(chunks(platform::terminal::encodeKitty(platform::DisplayMemory{}, cells(10, 5))).size(), 1u);
 }
 
 TEST(Kitty, DeleteFreesTheImageWhole) {
-  const auto parts = chunks(platform::kittyDelete(77));
+  const auto parts = chunks(platform::terminal::kittyDelete(77));
   ASSERT_EQ(parts.size(), 1u);
   const std::map<std::string, std::string> expected = {{"a", "d"}, {"d", "I"}, {"i", "77"}, {"q", "2"}};
   EXPECT_EQ(parts[0].keys, expected);
-  EXPECT_EQ(chunks(platform::kittyDelete()).at(0).keys.at("i"), std::to_string(platform::kKittyImageId));
+  EXPECT_EQ(chunks(platform::terminal::kittyDelete()).at(0).keys.at("i"), std::to_string(platform::terminal::kKittyImageId));
 }
 
 }  // namespace

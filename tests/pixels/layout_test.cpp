@@ -6,8 +6,8 @@
 
 namespace {
 
-using platform::CellPixels;
-using platform::ImagePlacement;
+using platform::terminal::CellPixels;
+using platform::terminal::ImagePlacement;
 
 struct Terminal {
   int columns, rows;
@@ -32,7 +32,7 @@ void expectInside(const ImagePlacement& p, const Terminal& t, const char* what) 
 
 TEST(ImageLayout, SixelIsAsLargeAsTheCellsAllowAtFourToThree) {
   for (const auto& t : kTerminals) {
-    const ImagePlacement p = platform::placeSixel(t.columns, t.rows, t.cell);
+    const ImagePlacement p = platform::terminal::placeSixel(t.columns, t.rows, t.cell);
     ASSERT_TRUE(p.fits()) << t.columns << "x" << t.rows;
     expectInside(p, t, "sixel");
     // 4:3 to the pixel.
@@ -51,18 +51,18 @@ TEST(ImageLayout, SixelIsAsLargeAsTheCellsAllowAtFourToThree) {
 
 TEST(ImageLayout, SixelNeverShrinksTheFrame) {
   // Below 320 x 240 a pixel of the frame would be lost.
-  EXPECT_FALSE(platform::placeSixel(31, 14, {10, 20}).fits());
-  const ImagePlacement p = platform::placeSixel(32, 14, {10, 20});
+  EXPECT_FALSE(platform::terminal::placeSixel(31, 14, {10, 20}).fits());
+  const ImagePlacement p = platform::terminal::placeSixel(32, 14, {10, 20});
   ASSERT_TRUE(p.fits());
   EXPECT_GE(p.width, 320);
   EXPECT_GE(p.height, 240);
-  EXPECT_FALSE(platform::placeSixel(80, 24, {}).fits());
-  EXPECT_FALSE(platform::placeSixel(80, 1, {10, 20}).fits());
+  EXPECT_FALSE(platform::terminal::placeSixel(80, 24, {}).fits());
+  EXPECT_FALSE(platform::terminal::placeSixel(80, 1, {10, 20}).fits());
 }
 
 TEST(ImageLayout, KittyCellsAreFourToThreeInPixels) {
   for (const auto& t : kTerminals) {
-    const ImagePlacement p = platform::placeKitty(t.columns, t.rows, t.cell);
+    const ImagePlacement p = platform::terminal::placeKitty(t.columns, t.rows, t.cell);
     ASSERT_TRUE(p.fits()) << t.columns << "x" << t.rows;
     expectInside(p, t, "kitty");
     EXPECT_EQ(p.width, p.columns * t.cell.width);
@@ -78,17 +78,17 @@ TEST(ImageLayout, KittyCellsAreFourToThreeInPixels) {
 }
 
 TEST(ImageLayout, KittyWithoutACellSizeTakesCellsTwiceAsTallAsWide) {
-  const ImagePlacement p = platform::placeKitty(80, 25, {});
+  const ImagePlacement p = platform::terminal::placeKitty(80, 25, {});
   EXPECT_EQ(p.rows, 24);
   EXPECT_EQ(p.columns, 64);  // 24 rows of 2 : 64 columns of 1 is 3 : 4
-  EXPECT_FALSE(platform::placeKitty(80, 1, {}).fits());
+  EXPECT_FALSE(platform::terminal::placeKitty(80, 1, {}).fits());
 }
 
 TEST(ImageLayout, ImageAtMovesTheCursorAndPutsItBack) {
   ImagePlacement p;
   p.column = 4;
   p.row = 2;
-  EXPECT_EQ(platform::imageAt(p, "IMG"), "\x1b" "7\x1b[3;5HIMG\x1b" "8");
+  EXPECT_EQ(platform::terminal::imageAt(p, "IMG"), "\x1b" "7\x1b[3;5HIMG\x1b" "8");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 struct Decoded {
   int width = 0, height = 0;
   std::vector<int> pixels;  // -1 where nothing was painted
-  std::vector<platform::Rgb> registers = std::vector<platform::Rgb>(256);
+  std::vector<platform::terminal::Rgb> registers = std::vector<platform::terminal::Rgb>(256);
   int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
@@ -112,9 +112,9 @@ void expectFrame(const Decoded& d, const platform::DisplayMemory& m, int width, 
 }
 
 // Colour registers hold percent, so a level comes back within a step.
-void expectPalette(const std::vector<platform::Rgb>& registers) {
-  for (std::size_t c = 0; c < platform::kCgaColours.size(); ++c) {
-    const auto& want = platform::kCgaColours[c];
+void expectPalette(const std::vector<platform::terminal::Rgb>& registers) {
+  for (std::size_t c = 0; c < platform::terminal::kCgaColours.size(); ++c) {
+    const auto& want = platform::terminal::kCgaColours[c];
     const auto& got = registers[c];
     EXPECT_NEAR(got.red, want.red, 2) << c;
     EXPECT_NEAR(got.green, want.green, 2) << c;
@@ -131,7 +131,7 @@ TEST(Sixel, DecodesToTheFramePixelsAtEveryScale) {
   for (const auto& frame : {pixels_test::noiseFrame(), pixels_test::lineFrame(), platform::DisplayMemory{}}) {
     for (const auto& s : kScales) {
       SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-      const Decoded d = decodeSixel(platform::encodeSixel(frame, s.width, s.height));
+      const Decoded d = decodeSixel(platform::terminal::encodeSixel(frame, s.width, s.height));
       expectFrame(d, frame, s.width, s.height);
       expectPalette(d.registers);
     }
@@ -140,7 +140,7 @@ TEST(Sixel, DecodesToTheFramePixelsAtEveryScale) {
 
 TEST(Sixel, ScaleTwoRepeatsEachPixelTwiceEachWay) {
   const auto frame = pixels_test::noiseFrame(99);
-  const Decoded d = decodeSixel(platform::encodeSixel(frame, 640, 400));
+  const Decoded d = decodeSixel(platform::terminal::encodeSixel(frame, 640, 400));
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       const int p = platform::getPixel(frame, x, y);
@@ -153,14 +153,14 @@ TEST(Sixel, ScaleTwoRepeatsEachPixelTwiceEachWay) {
 
 TEST(Sixel, RunsAreCompressed) {
   // A black screen is one run per band: a few bytes a band, not a width.
-  const std::string black = platform::encodeSixel(platform::DisplayMemory{}, 1280, 960);
+  const std::string black = platform::terminal::encodeSixel(platform::DisplayMemory{}, 1280, 960);
   EXPECT_LT(black.size(), 160u * 12 + 200);
-  const std::string lines = platform::encodeSixel(pixels_test::lineFrame(), 1280, 960);
+  const std::string lines = platform::terminal::encodeSixel(pixels_test::lineFrame(), 1280, 960);
   EXPECT_LT(lines.size(), 1280u * 160 / 4);
 }
 
 TEST(Sixel, NoControlByteInsideTheImage) {
-  const std::string s = platform::encodeSixel(pixels_test::noiseFrame(), 608, 456);
+  const std::string s = platform::terminal::encodeSixel(pixels_test::noiseFrame(), 608, 456);
   for (std::size_t i = 2; i + 2 < s.size(); ++i) {
     const auto u = static_cast<unsigned char>(s[i]);
     ASSERT_TRUE(u >= 0x20 && u < 0x7F) << "byte " << i;
@@ -172,7 +172,7 @@ TEST(Sixel, LibsixelReadsTheSameImage) {
   const auto frame = pixels_test::noiseFrame(7);
   for (const auto& s : {Scale{320, 200}, Scale{640, 400}, Scale{608, 456}}) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-    std::string bytes = platform::encodeSixel(frame, s.width, s.height);
+    std::string bytes = platform::terminal::encodeSixel(frame, s.width, s.height);
     unsigned char* pixels = nullptr;
     unsigned char* palette = nullptr;
     int width = 0, height = 0, colours = 0;
@@ -192,7 +192,7 @@ TEST(Sixel, LibsixelReadsTheSameImage) {
       }
     EXPECT_EQ(wrong, 0);
     ASSERT_GE(colours, 4);
-    std::vector<platform::Rgb> registers(4);
+    std::vector<platform::terminal::Rgb> registers(4);
     for (int c = 0; c < 4; ++c)
       registers[static_cast<std::size_t>(c)] = {palette[c * 3], palette[c * 3 + 1], palette[c * 3 + 2]};
     expectPalette(registers);
