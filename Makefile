@@ -8,39 +8,50 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 20
 SECONDS ?= 600
 RUNDIR := $(BUILD)/run
+# The tree of `make test` and `make bench`: the program with its tests and
+# its benchmarks. `make run` and `make install` build only what they need in
+# it, and configure it plainly when it is new.
+BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 
-.PHONY: run test deps build build-asan install clean bench fuzz fuzz-run fuzz-long
+.PHONY: run test deps deps-run build build-run build-asan install clean bench fuzz fuzz-run fuzz-long
+
+# The packages for running alone, and for everything.
+deps-run:
+	@sh scripts/install-deps.sh run
 
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh test
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(BUILD_TYPE)
 
-$(ASAN)/CMakeCache.txt:
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON
+build-run: deps-run $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target runa runadata datafiles
 
-# The fuzz targets: clang with libFuzzer, AddressSanitizer and UBSan.
-$(FUZZ)/CMakeCache.txt:
-	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DRUNA_FUZZ=ON -DRUNA_TESTS=OFF -DRUNA_SANITIZE=ON
-
-build: deps $(BUILD)/CMakeCache.txt
+# Configured every time: a tree that `make run` configured plainly gets its
+# tests and benchmarks here.
+build: deps
+	cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: deps $(ASAN)/CMakeCache.txt
+build-asan: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build $(ASAN) -j $(JOBS)
 
-run: build
+run: build-run
 	cd $(RUNDIR) && ../runa
 
 # Installs under PREFIX (default /usr/local): the program, its data, the
 # data tool and the man page.
 PREFIX ?= /usr/local
-install: build
+install: build-run
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-fuzz: deps $(FUZZ)/CMakeCache.txt
+# The fuzz targets: clang with libFuzzer, AddressSanitizer and UBSan.
+fuzz: deps
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DRUNA_FUZZ=ON -DRUNA_SANITIZE=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 
 fuzz-run: fuzz
@@ -57,5 +68,6 @@ test: build build-asan fuzz
 bench: build
 	cd $(BUILD) && ./bench/runabench
 
+# Every build tree: these three and any other build-* beside them.
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) build-*/

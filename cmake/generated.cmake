@@ -5,14 +5,15 @@
 find_package(ZLIB REQUIRED)
 # FullCyrSlav: the Uni fonts draw Г, П and Ф as box pieces and the double
 # box lines as single ones.
+# -DRUNA_CONSOLE_FONT=... takes another copy of it.
 set(RUNA_CONSOLE_FONT_NAME FullCyrSlav-VGA8.psf.gz)
-unset(RUNA_CONSOLE_FONT CACHE)
 find_file(RUNA_CONSOLE_FONT ${RUNA_CONSOLE_FONT_NAME}
   PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
-  NO_DEFAULT_PATH)
-if(NOT RUNA_CONSOLE_FONT)
-  message(FATAL_ERROR "The console font ${RUNA_CONSOLE_FONT_NAME} was not found: "
-    "install the Debian package console-setup-linux (make deps).")
+  NO_DEFAULT_PATH
+  DOC "The 8 x 8 console font (${RUNA_CONSOLE_FONT_NAME}) the graphics font is made from")
+if(NOT EXISTS "${RUNA_CONSOLE_FONT}")
+  message(FATAL_ERROR "The console font ${RUNA_CONSOLE_FONT_NAME} was not found (RUNA_CONSOLE_FONT: "
+    "${RUNA_CONSOLE_FONT}): install the Debian package console-setup-linux (make deps).")
 endif()
 
 add_executable(runa_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp

@@ -1,17 +1,45 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing need,
-# only those that are missing.
+# Installs the Debian packages that one set of work needs, only those that
+# are missing: install-deps.sh run (building and running the program) or
+# install-deps.sh test (everything: also the tests, the benchmarks and the
+# fuzz programs). Any further arguments are more packages to install.
 set -eu
-PACKAGES="cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
-libvterm-dev console-setup-linux zlib1g-dev libsixel-dev \
-clang libclang-rt-14-dev ncurses-term"
-[ $# -gt 0 ] && PACKAGES="$PACKAGES $*"
+set_name=${1:-test}
+[ $# -gt 0 ] && shift
+
+RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
+# ncurses-term: the terminal types the end-to-end tests run the program in.
+TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang"
+case $set_name in
+  run) PACKAGES="$RUN_PACKAGES" ;;
+  test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+  *) echo "usage: install-deps.sh [run|test] [package...]" >&2; exit 2 ;;
+esac
+PACKAGES="$PACKAGES $*"
 
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
     || missing="$missing $p"
 done
+
+# libFuzzer's runtime comes with clang's version: asked of the clang that is
+# installed, or, with clang still to come, the runtime of Debian's default
+# clang, which is the one the package clang brings.
+fuzzer_runtime_found() {
+  for name in libclang_rt.fuzzer.a "libclang_rt.fuzzer-$(uname -m).a"; do
+    file=$(clang -print-file-name="$name" 2>/dev/null) || continue
+    case $file in /*) [ -f "$file" ] && return 0 ;; esac
+  done
+  return 1
+}
+if [ "$set_name" = test ]; then
+  if ! command -v clang >/dev/null 2>&1; then
+    missing="$missing libclang-rt-dev"
+  elif ! fuzzer_runtime_found; then
+    missing="$missing libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+  fi
+fi
 [ -z "$missing" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
