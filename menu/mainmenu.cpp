@@ -2,6 +2,7 @@
 #include "app/procedures.h"
 #include "app/state.h"
 #include "platform/run_error.h"
+#include "texts/dataformat.h"
 
 namespace runa {
 
@@ -42,8 +43,8 @@ void mainmenu() {
         // The help window covers part of the menu; the whole screen and
         // the menu's window come back exactly as they were.
         pc.copyPage(0, 1);
-        help1 = 2;
-        help2 = 40;
+        help1 = kMenuHelp.first;
+        help2 = kMenuHelp.last;
         menuc = c;
         menucc = cc;
         saveyy = yy;

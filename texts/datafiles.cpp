@@ -9,9 +9,6 @@
 namespace runa {
 namespace {
 
-bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
-bool digit(char ch) { return ch >= '0' && ch <= '9'; }
-
 constexpr auto kBlankLine = [] {
   std::array<char, kLineField> line{};
   line.fill(' ');
@@ -19,27 +16,6 @@ constexpr auto kBlankLine = [] {
 }();
 
 }  // namespace
-
-long numberfield(std::string_view field) {
-  std::size_t i = 0;
-  const auto skipBlanks = [&] {
-    while (i < field.size() && blank(field[i])) ++i;
-  };
-  skipBlanks();
-  bool negative = false;
-  if (i < field.size() && (field[i] == '-' || field[i] == '+')) {
-    negative = field[i] == '-';
-    ++i;
-  }
-  long value = 0;
-  for (;;) {
-    skipBlanks();
-    if (i >= field.size() || !digit(field[i])) break;
-    value = value * 10 + (field[i] - '0');
-    ++i;
-  }
-  return negative ? -value : value;
-}
 
 std::string_view TextLines::line(int i) const {
   if (i < 1 || i > count()) return {kBlankLine.data(), kBlankLine.size()};

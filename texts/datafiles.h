@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "texts/dataformat.h"
 
 namespace runa {
-
-inline constexpr std::string_view kIndexFile = "runabaza.dat";
-inline constexpr std::string_view kLectureFile = "runalect.dat";
-inline constexpr std::string_view kHelpFile = "runahelp.dat";
-
-inline constexpr int kIndexRecord = 10;   // first line, last line, record end
-inline constexpr int kNumberField = 4;
-inline constexpr int kLineField = 69;
-inline constexpr int kTextRecord = 71;    // line field, record end
-
-// A number field: blanks (space, tab, line feed, carriage return) are
-// passed over wherever they stand, an optional sign and the digits after
-// it make the number, the first other character ends it; no digits is 0.
-long numberfield(std::string_view field);
 
 // Lines 1..n of a text, each the 69-character line field of its record.
 class TextLines {

@@ -12,8 +12,8 @@ void loadtopic() {
   Procedure here(920);
   platform::OpenFile index(pc.files, kIndexFile, kIndexRecord);
   const std::string record = index.record(rndl(topic));
-  n1 = static_cast<float>(numberfield(std::string_view(record).substr(0, kNumberField)));
-  n2 = static_cast<float>(numberfield(std::string_view(record).substr(kNumberField, kNumberField)));
+  n1 = static_cast<float>(numberfield(std::string_view(record).substr(0, kNumberField)).value);
+  n2 = static_cast<float>(numberfield(std::string_view(record).substr(kNumberField, kNumberField)).value);
   b = n2 - n1 + 1;
   index.close();
 }

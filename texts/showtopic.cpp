@@ -36,8 +36,8 @@ void showtopic() {
     } else if (keyin == kf1) {
       // The help takes over the window; the topic comes back at the lines
       // it showed.
-      help1 = 42;
-      help2 = 76;
+      help1 = kViewerHelp.first;
+      help2 = kViewerHelp.last;
       const float keptc = c, keptcc = cc;
       showhelp();
       kolstr = b;

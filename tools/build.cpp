@@ -14,21 +14,22 @@ DataSet assemble(const SourceSet& sources) {
     const long first = next;
     const long last = first + static_cast<long>(topic.lines.size()) - 1;
     // An empty topic still names its first record, so that one too must fit.
-    if (std::max(first, last) > kMaxLineNumber)
+    if (std::max(first, last) > kLargestLineNumber)
       throw Refusal(topic.where + ": the topics reach past lecture line " +
-                    std::to_string(kMaxLineNumber) + ", the last an index field can name");
+                    std::to_string(kLargestLineNumber) + ", the last an index field can name");
     // Both numbers are at most four digits here (checked above).
     char record[32];
-    std::snprintf(record, sizeof record, "%4d%4d\r\n", static_cast<int>(first), static_cast<int>(last));
+    std::snprintf(record, sizeof record, "%4d%4d", static_cast<int>(first), static_cast<int>(last));
     set.index += record;
+    set.index += kCrLf;
     for (const auto& line : topic.lines) set.lecture += textRecord(line);
     next = last + 1;
   }
 
   std::vector<std::string> help(kHelpRecords);
-  for (int i = 0; i < kMenuHelpLines; ++i) help[kMenuHelpFirst - 1 + i] = sources.menuHelp.lines[i];
-  for (int i = 0; i < kViewerHelpLines; ++i)
-    help[kViewerHelpFirst - 1 + i] = sources.viewerHelp.lines[i];
+  for (int i = 0; i < kMenuHelp.lines(); ++i) help[kMenuHelp.first - 1 + i] = sources.menuHelp.lines[i];
+  for (int i = 0; i < kViewerHelp.lines(); ++i)
+    help[kViewerHelp.first - 1 + i] = sources.viewerHelp.lines[i];
   for (const auto& line : help) set.help += textRecord(line);
   return set;
 }
@@ -44,9 +45,9 @@ std::string build(const std::filesystem::path& datadir, const std::filesystem::p
   // Every file is written in full before any of them replaces its old copy.
   std::vector<PendingFile> files;
   files.reserve(3);
-  files.emplace_back(outdir / kIndexName, set.index);
-  files.emplace_back(outdir / kLectureName, set.lecture);
-  files.emplace_back(outdir / kHelpName, set.help);
+  files.emplace_back(outdir / kIndexFile, set.index);
+  files.emplace_back(outdir / kLectureFile, set.lecture);
+  files.emplace_back(outdir / kHelpFile, set.help);
   for (auto& file : files) file.commit();
 
   return "runadata: " + std::to_string(kTopics) + " topics, " +

@@ -34,7 +34,7 @@ std::string hexByte(char ch) {
   return text;
 }
 
-DataFile load(const fs::path& dir, const char* name, std::size_t length,
+DataFile load(const fs::path& dir, std::string_view name, std::size_t length,
               std::vector<std::string>& findings) {
   DataFile file{(dir / name).string(), std::nullopt, length};
   std::error_code error;
@@ -56,8 +56,8 @@ DataFile load(const fs::path& dir, const char* name, std::size_t length,
 }
 
 void checkRecordEnd(const DataFile& file, std::size_t k, std::vector<std::string>& findings) {
-  const auto end = file.record(k).substr(file.recordLength - 2);
-  if (end != "\r\n")
+  const auto end = file.record(k).substr(file.recordLength - kRecordEnd);
+  if (end != kCrLf)
     findings.push_back(at(file.where, static_cast<long>(k),
                           "record ends in " + hexByte(end[0]) + " " + hexByte(end[1]) +
                               ", not CR LF"));
@@ -65,7 +65,7 @@ void checkRecordEnd(const DataFile& file, std::size_t k, std::vector<std::string
 
 void checkText(const DataFile& file, std::vector<std::string>& findings) {
   for (std::size_t k = 1; k <= file.records(); ++k) {
-    const auto line = file.record(k).substr(0, kLineWidth);
+    const auto line = file.record(k).substr(0, kLineField);
     const auto bad = std::find_if(line.begin(), line.end(), [](char ch) {
       const auto byte = static_cast<unsigned char>(ch);
       return byte < 32 || byte == 127;
@@ -99,8 +99,8 @@ std::vector<Range> checkIndex(const DataFile& index, const DataFile& lecture,
     NumberField fields[2];
     const char* names[2] = {"first", "last"};
     for (int f = 0; f < 2; ++f) {
-      const auto text = record.substr(f * kNumberWidth, kNumberWidth);
-      fields[f] = readNumberField(text);
+      const auto text = record.substr(f * kNumberField, kNumberField);
+      fields[f] = numberfield(text);
       if (!fields[f].clean) {
         findings.push_back(at(index.where, line,
                               std::string(names[f]) + " line field \"" + shown(text) +
@@ -117,12 +117,12 @@ std::vector<Range> checkIndex(const DataFile& index, const DataFile& lecture,
       findings.push_back(at(index.where, line,
                             "lines " + pair + ": the first is past the last + 1"));
     } else if (first <= last) {
-      const long size = lecture.bytes ? static_cast<long>(lecture.records()) : kMaxLineNumber;
+      const long size = lecture.bytes ? static_cast<long>(lecture.records()) : kLargestLineNumber;
       if (first < 1)
         findings.push_back(at(index.where, line, "lines " + pair + ": the first is below 1"));
       else if (last > size)
         findings.push_back(at(index.where, line,
-                              "lines " + pair + " reach past the end of " + kLectureName +
+                              "lines " + pair + " reach past the end of " + std::string(kLectureFile) +
                                   " (" + std::to_string(size) + " records)"));
       // The part inside the file still counts for the checks across
       // topics, so that one bad number is not reported again as lines
@@ -172,9 +172,9 @@ void checkTopics(const DataFile& index, const DataFile& lecture, const std::vect
 
 std::vector<std::string> check(const fs::path& dir) {
   std::vector<std::string> findings;
-  const DataFile index = load(dir, kIndexName, kIndexRecord, findings);
-  const DataFile lecture = load(dir, kLectureName, kTextRecord, findings);
-  const DataFile help = load(dir, kHelpName, kTextRecord, findings);
+  const DataFile index = load(dir, kIndexFile, kIndexRecord, findings);
+  const DataFile lecture = load(dir, kLectureFile, kTextRecord, findings);
+  const DataFile help = load(dir, kHelpFile, kTextRecord, findings);
 
   const std::vector<Range> ranges = checkIndex(index, lecture, findings);
   checkText(lecture, findings);

@@ -25,7 +25,7 @@ struct Records {
 
 const std::string kSeeCheck = " (runadata check lists every problem)";
 
-Records load(const fs::path& dir, const char* name, std::size_t length) {
+Records load(const fs::path& dir, std::string_view name, std::size_t length) {
   const fs::path path = dir / name;
   return {path.string(), readWhole(path), length};
 }
@@ -35,7 +35,7 @@ Records load(const fs::path& dir, const char* name, std::size_t length) {
 std::vector<std::string> lines(const Records& file, long first, long count) {
   std::vector<std::string> out;
   for (long k = first; k < first + count; ++k) {
-    const auto field = file.record(static_cast<std::size_t>(k)).substr(0, kLineWidth);
+    const auto field = file.record(static_cast<std::size_t>(k)).substr(0, kLineField);
     const auto bad = std::find_if(field.begin(), field.end(), [](char ch) {
       const auto byte = static_cast<unsigned char>(ch);
       return byte < 32 || byte == 127;
@@ -59,9 +59,9 @@ std::string text(const std::vector<std::string>& cp866Lines) {
 }  // namespace
 
 std::string dump(const fs::path& dir, const fs::path& datadir) {
-  const Records index = load(dir, kIndexName, kIndexRecord);
-  const Records lecture = load(dir, kLectureName, kTextRecord);
-  const Records help = load(dir, kHelpName, kTextRecord);
+  const Records index = load(dir, kIndexFile, kIndexRecord);
+  const Records lecture = load(dir, kLectureFile, kTextRecord);
+  const Records help = load(dir, kHelpFile, kTextRecord);
 
   if (index.count() < static_cast<std::size_t>(kTopics))
     throw Refusal(index.where + ": " + std::to_string(index.count()) + " records, " +
@@ -77,8 +77,8 @@ std::string dump(const fs::path& dir, const fs::path& datadir) {
   std::vector<Output> outputs;
   for (int topic = 1; topic <= kTopics; ++topic) {
     const auto record = index.record(static_cast<std::size_t>(topic));
-    const NumberField first = readNumberField(record.substr(0, kNumberWidth));
-    const NumberField last = readNumberField(record.substr(kNumberWidth, kNumberWidth));
+    const NumberField first = numberfield(record.substr(0, kNumberField));
+    const NumberField last = numberfield(record.substr(kNumberField, kNumberField));
     const long count = last.value - first.value + 1;
     const bool inside = count == 0 || (count > 0 && first.value >= 1 &&
                                        static_cast<std::size_t>(last.value) <= lecture.count());
@@ -89,9 +89,9 @@ std::string dump(const fs::path& dir, const fs::path& datadir) {
                        text(topicLines)});
   }
   outputs.push_back({datadir / "help" / "menu.txt",
-                     text(lines(help, kMenuHelpFirst, kMenuHelpLines))});
+                     text(lines(help, kMenuHelp.first, kMenuHelp.lines()))});
   outputs.push_back({datadir / "help" / "viewer.txt",
-                     text(lines(help, kViewerHelpFirst, kViewerHelpLines))});
+                     text(lines(help, kViewerHelp.first, kViewerHelp.lines()))});
 
   // A topic file left over under another name would be built as a second
   // copy of its topic, so the dump goes only where it stands alone.

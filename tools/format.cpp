@@ -16,34 +16,10 @@ std::string at(const std::string& where, long line, const std::string& reason) {
   return where + ":" + std::to_string(line) + ": " + reason;
 }
 
-NumberField readNumberField(std::string_view field) {
-  const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
-  NumberField result;
-  bool negative = false;
-  bool signSeen = false;
-  bool digits = false;
-  std::size_t pos = 0;
-  for (; pos < field.size(); ++pos) {
-    const char ch = field[pos];
-    if (blank(ch)) continue;
-    if (!digits && !signSeen && (ch == '+' || ch == '-')) {
-      signSeen = true;
-      negative = ch == '-';
-      continue;
-    }
-    if (ch < '0' || ch > '9') break;
-    digits = true;
-    result.value = result.value * 10 + (ch - '0');
-  }
-  if (negative) result.value = -result.value;
-  result.clean = digits && pos == field.size();
-  return result;
-}
-
 std::string textRecord(std::string_view cp866) {
-  std::string record(cp866.substr(0, kLineWidth));
-  record.resize(kLineWidth, ' ');
-  record += "\r\n";
+  std::string record(cp866.substr(0, kLineField));
+  record.resize(kLineField, ' ');
+  record += kCrLf;
   return record;
 }
 

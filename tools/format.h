@@ -1,31 +1,37 @@
 #pragma once
-// The three data files as the program reads them: fixed-length records of
-// CP866 text or 4-digit number fields, each closed by CR LF.
+// What the data tool's commands share: the format of the data files,
+// refusals, and files replaced whole or not at all.
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "texts/dataformat.h"
+
 namespace runadata {
 
-inline constexpr const char* kIndexName = "runabaza.dat";
-inline constexpr const char* kLectureName = "runalect.dat";
-inline constexpr const char* kHelpName = "runahelp.dat";
+// The format is the program's own: one definition serves both.
+using runa::kHelpFile;
+using runa::kHelpRecords;
+using runa::kIndexFile;
+using runa::kIndexRecord;
+using runa::kLargestLineNumber;
+using runa::kLectureFile;
+using runa::kLineField;
+using runa::kMenuHelp;
+using runa::kNumberField;
+using runa::kRecordEnd;
+using runa::kTextRecord;
+using runa::kTopics;
+using runa::kViewerHelp;
+using runa::NumberField;
+using runa::numberfield;
 
-inline constexpr std::size_t kIndexRecord = 10;  // two number fields, CR LF
-inline constexpr std::size_t kNumberWidth = 4;
-inline constexpr std::size_t kLineWidth = 69;
-inline constexpr std::size_t kTextRecord = kLineWidth + 2;
-inline constexpr int kMaxLineNumber = 9999;  // what four digits can hold
-
-inline constexpr int kTopics = 15;
-// The help file: the menu's help, a spacer, the viewer's help.
-inline constexpr int kMenuHelpFirst = 2;
-inline constexpr int kMenuHelpLines = 39;
-inline constexpr int kViewerHelpFirst = 42;
-inline constexpr int kViewerHelpLines = 35;
-inline constexpr int kHelpRecords = kViewerHelpFirst + kViewerHelpLines - 1;
+// What the tool writes into every record end and what it checks there:
+// CR LF, so that each file also reads as text of fixed-length lines.
+inline constexpr std::string_view kCrLf = "\r\n";
+static_assert(kCrLf.size() == kRecordEnd);
 
 // A refusal: the input cannot be used; the message says where and why.
 struct Refusal : std::runtime_error {
@@ -35,17 +41,8 @@ struct Refusal : std::runtime_error {
 // "where:line: reason", the form editors and compilers understand.
 std::string at(const std::string& where, long line, const std::string& reason);
 
-// A number field read the way the program reads it: blanks are passed
-// over anywhere, an optional sign and digits make the number, and the
-// first other character ends it. `clean` tells whether the field held a
-// number and nothing else.
-struct NumberField {
-  long value = 0;
-  bool clean = false;
-};
-NumberField readNumberField(std::string_view field);
-
-// A line field: CP866 text filled out with blanks and closed by CR LF.
+// A text record: CP866 text filled out with blanks to its line field,
+// then the record end.
 std::string textRecord(std::string_view cp866);
 
 // The bytes shown readably in a message: printable ASCII as it is,

@@ -58,10 +58,10 @@ std::string sourceRecord(std::string_view line, const std::string& where, long n
     }
     out += static_cast<char>(*byte);
   }
-  if (column > kLineWidth)
+  if (column > static_cast<std::size_t>(kLineField))
     throw Refusal(at(where, number,
                      std::to_string(column) + " characters, at most " +
-                         std::to_string(kLineWidth) + " fit a line"));
+                         std::to_string(kLineField) + " fit a line"));
   if (!out.empty() && out.back() == ' ') throw Refusal(at(where, number, "trailing blanks"));
   return out;
 }
@@ -149,8 +149,8 @@ SourceSet readSources(const fs::path& datadir) {
 
   SourceSet set;
   for (const auto& [number, file] : byNumber) set.topics[number - 1] = readSource(file);
-  set.menuHelp = readHelp(datadir / "help" / "menu.txt", kMenuHelpLines);
-  set.viewerHelp = readHelp(datadir / "help" / "viewer.txt", kViewerHelpLines);
+  set.menuHelp = readHelp(datadir / "help" / "menu.txt", kMenuHelp.lines());
+  set.viewerHelp = readHelp(datadir / "help" / "viewer.txt", kViewerHelp.lines());
   return set;
 }
 

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const std::string field(reinterpret_cast<const char*>(data), 4);
-  const long got = runa::numberfield(field);
+  const long got = runa::numberfield(field).value;
   const long want = fuzzref::numberField(field);
   FUZZ_CHECK(got == want, "field \"" + fuzzcheck::shown(field) + "\" read " + std::to_string(got) + ", expected " +
                               std::to_string(want));

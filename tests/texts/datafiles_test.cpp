@@ -41,7 +41,7 @@ TEST(NumberField, ReadsBlanksSignsAndStopsAtTheFirstOtherCharacter) {
       {"--12", 0},
       {"-   ", 0},
   };
-  for (const auto& [field, value] : cases) EXPECT_EQ(runa::numberfield(field), value) << platform::cp866::toUtf8(field);
+  for (const auto& [field, value] : cases) EXPECT_EQ(runa::numberfield(field).value, value) << platform::cp866::toUtf8(field);
 }
 
 class Files : public ::testing::Test {
