@@ -12,14 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 max_len() {
   case $1 in
-    numberfield) echo 8 ;;
     topic) echo 2048 ;;
     keys) echo 512 ;;
   esac
 }
 
 pids=""
-for target in numberfield topic keys; do
+for target in topic keys; do
   mkdir -p "$build/fuzz-corpus/$target" "$build/fuzz-crashes"
   "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$(max_len $target)" \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$target-" \

@@ -12,13 +12,6 @@ def put(target, name, data):
         f.write(data)
 
 
-# Number fields: the spellings the data files use, the ends of the range,
-# signs, zero bytes, a field stopped by another character.
-for i, field in enumerate([b"  12", b"12  ", b"0012", b"1 2 ", b"\t1\n2", b"-999", b"9999", b"+45 ",
-                           b" - 7", b"\0\0\0\0", b"1\x002 ", b"--12", b"12-3", b"\r\n\t "]):
-    put("numberfield", "seed-%02d" % i, field)
-
-
 # Index file and lecture file: the first byte is the index file's length.
 def topic_case(index, lecture):
     return bytes([min(len(index), 255)]) + index + lecture

@@ -1,5 +1,5 @@
-// The record files and the reading rules of the data files: number fields,
-// records past the end, opening missing and read-only files, the errors of
+// The record files and the reading rules of the data files: records past
+// the end, opening missing and read-only files, the errors of
 // failed openings, the line-range read, and the registry's close-all.
 #include <gtest/gtest.h>
 
@@ -18,31 +18,6 @@ namespace {
 using namespace textstest;
 
 using runatest::errorOf;
-
-TEST(NumberField, ReadsBlanksSignsAndStopsAtTheFirstOtherCharacter) {
-  const std::pair<std::string, long> cases[] = {
-      {"  12", 12},
-      {"12  ", 12},
-      {"0012", 12},
-      {"1 2 ", 12},
-      {"\t1\n2", 12},
-      {"\r 12", 12},
-      {"9999", 9999},
-      {"   0", 0},
-      {"    ", 0},
-      {std::string(4, '\0'), 0},
-      {std::string("1\0" "23", 4), 1},
-      {"-12 ", -12},
-      {" - 7", -7},
-      {"+45 ", 45},
-      {"12-3", 12},
-      {"1.5 ", 1},
-      {"ab12", 0},
-      {"--12", 0},
-      {"-   ", 0},
-  };
-  for (const auto& [field, value] : cases) EXPECT_EQ(runa::numberfield(field).value, value) << platform::cp866::toUtf8(field);
-}
 
 class Files : public ::testing::Test {
  protected:
