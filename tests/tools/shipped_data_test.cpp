@@ -36,7 +36,8 @@ TEST(ShippedData, BuildsChecksCleanAndRoundTrips) {
   std::vector<std::string> topics;
   for (const auto& name : listing(data / "topics"))
     if (fs::path(name).extension() == ".txt") topics.push_back(name);
-  if (topics.size() < 15) GTEST_SKIP() << "only " << topics.size() << " topics written so far";
+  // The menu has fifteen topics: a topic file missing fails the test.
+  ASSERT_EQ(topics.size(), 15u) << "topic files in " << (data / "topics").string();
 
   TempDir dir;
   const Result built = runadata({"build", data.string(), (dir / "set").string()});
@@ -46,7 +47,6 @@ TEST(ShippedData, BuildsChecksCleanAndRoundTrips) {
   EXPECT_EQ(checked.status, 0);
   EXPECT_EQ(checked.out, "");
 
-  ASSERT_EQ(topics.size(), 15u);
   for (std::size_t k = 0; k < topics.size(); ++k) {
     const auto lines = linesOf(readFile(data / "topics" / topics[k]));
     ASSERT_FALSE(lines.empty()) << topics[k];
