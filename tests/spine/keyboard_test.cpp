@@ -37,6 +37,25 @@ TEST(Keyboard, AssignedFunctionKeysDeliverTheirCharacter) {
   EXPECT_EQ(kb.look(), std::string(1, static_cast<char>(227)));
 }
 
+TEST(Keyboard, ATypedCharacterEqualToAnAssignedStringIsAKeyWithoutMeaning) {
+  Keyboard kb;
+  const std::string f9(1, static_cast<char>(227));
+  kb.assign(9, f9);
+  kb.assign(2, "ab");
+  kb.push(charKey(227));
+  kb.push(functionKey(9));
+  kb.push(charKey(228));
+  kb.push(charKey('a'));  // only a whole string counts
+  EXPECT_EQ(kb.look(), std::string(2, '\0'));
+  EXPECT_EQ(kb.look(), f9);
+  EXPECT_EQ(kb.look(), std::string(1, static_cast<char>(228)));
+  EXPECT_EQ(kb.look(), "a");
+  // The assignment taken back, the letter is a letter again.
+  kb.assign(9, "");
+  kb.push(charKey(227));
+  EXPECT_EQ(kb.look(), f9);
+}
+
 TEST(Keyboard, OldestKeyFirst) {
   Keyboard kb;
   for (char ch : std::string("abc")) kb.push(charKey(static_cast<std::uint8_t>(ch)));
