@@ -1,14 +1,15 @@
 #pragma once
 // What a host gives the emulated PC: a place to show frames, arriving keys,
 // a clock, sound and a printer. The program never sees a host.
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <cstdint>
+
+#include "platform/display_memory.h"
 
 namespace platform {
 
 class Keyboard;
-struct Machine;
 
 struct LocalTime {
   int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
@@ -27,16 +28,31 @@ class PrinterDevice {
   virtual void endJob() = 0;
 };
 
+// A host shows the machine and feeds its keyboard; the machine calls it
+// only from the program's one thread, and never from inside a host call.
 class Host {
  public:
   virtual ~Host() = default;
-  // Shows the machine's current frame (text or graphics).
-  virtual void present(const Machine& machine) = 0;
-  // Moves keys that have already arrived into the buffer; never waits.
+  // Shows this frame: the display memory as the mode reads it (text page 0,
+  // or the CGA graphics screen). The host keeps what it needs; the memory is
+  // the machine's and changes after the call. Called when the frame may
+  // have changed since the last one, in graphics mode at most 150 times a
+  // second.
+  virtual void present(const DisplayMemory& memory, Mode mode) = 0;
+  // Moves the keys that have reached the host into the buffer, in the order
+  // they were typed; never waits.
   virtual void pollKeys(Keyboard& keyboard) = 0;
-  // Blocks until a new key arrives (and moves it in) or the deadline, given
-  // on the now() clock, has passed; keys already waiting in the buffer do
-  // not end it. Without a deadline it waits for a key.
+  // Waits until at least one key has been moved into the buffer, or until
+  // the deadline (on the now() clock) has passed, whichever comes first;
+  // without a deadline, until a key has been moved in. Keys that reached
+  // the host before the call count: they are moved in and the wait ends at
+  // once. Keys that were already in the buffer do not count: the machine
+  // waits out a frame's slot with keys waiting, and must neither end that
+  // wait early nor spin. Nothing else ends a wait: a resize, a terminal's
+  // answer to a query or anything else the host handles by itself is dealt
+  // with inside it. The wait blocks (no polling loop) and uses no processor
+  // time while nothing happens. A host whose user has gone (the terminal
+  // closed) ends the run from here by throwing ProgramExit.
   virtual void waitInput(Keyboard& keyboard, std::optional<double> deadline) = 0;
   // Monotonic seconds.
   virtual double now() = 0;

@@ -132,7 +132,7 @@ void Machine::present() {
     while (h.now() < nextFrame) h.waitInput(keyboard, nextFrame);
     nextFrame = h.now() + kFrameInterval;
   }
-  h.present(*this);
+  h.present(memory, mode);
   dirty = false;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/machine.h"
 #include "platform/run_error.h"
 
 namespace platform {
@@ -37,39 +36,34 @@ void HeadlessHost::typeOnWait(std::string_view text) {
   for (const char ch : text) keyOnWait(charKey(static_cast<std::uint8_t>(ch)));
 }
 
-void HeadlessHost::present(const Machine& machine) {
-  machine_ = &machine;
+void HeadlessHost::present(const DisplayMemory& memory, Mode mode) {
   ++presents;
-  shown = machine.memory;
+  shown = memory;
+  shownMode = mode;
 }
 
-void HeadlessHost::deliverDue(Keyboard& keyboard) {
+bool HeadlessHost::deliverDue(Keyboard& keyboard) {
+  bool any = false;
   // Keys keep their script order: a timed key behind an untimed one waits.
   while (!pending_.empty() && pending_.front().at && *pending_.front().at <= clock_) {
     keyboard.push(pending_.front().key);
     pending_.pop_front();
+    any = true;
   }
+  return any;
 }
 
 void HeadlessHost::pollKeys(Keyboard& keyboard) { deliverDue(keyboard); }
 
 void HeadlessHost::snapshot(bool forKey) {
-  if (machine_ == nullptr) return;
-  Snapshot s;
-  s.time = clock_;
-  s.forKey = forKey;
-  s.mode = machine_->mode;
-  s.memory = machine_->memory;
-  s.row = machine_->row;
-  s.column = machine_->column;
-  snapshots.push_back(s);
+  if (!shown) return;
+  snapshots.push_back({clock_, forKey, shownMode, *shown});
 }
 
+// Keys already in the buffer do not end a wait; a key that has arrived, or
+// arrives now, does. Untimed keys arrive only at a wait without deadline.
 void HeadlessHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
-  deliverDue(keyboard);
-  // A wait for a key ends at once when one is waiting; a wait for a
-  // deadline (a pause, a frame slot) runs its time whatever is waiting.
-  if (!deadline && !keyboard.empty()) return;
+  if (deliverDue(keyboard)) return;
   snapshot(!deadline.has_value());
   if (!pending_.empty() && !pending_.front().at) {
     if (!deadline) {

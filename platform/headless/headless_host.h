@@ -13,8 +13,6 @@
 
 namespace platform {
 
-struct Machine;
-
 // Raised when the program waits for a key that the script does not hold,
 // so that a test fails at once instead of hanging.
 struct Starved {
@@ -28,12 +26,12 @@ struct ScriptedKey {
   std::optional<double> at;
 };
 
+// What was shown while the program waited: the frame presented last.
 struct Snapshot {
   double time = 0;
   bool forKey = false;  // a wait without deadline (for a key), else a pause
   Mode mode{};
   DisplayMemory memory;
-  int row = 1, column = 1;
 };
 
 struct Sound {
@@ -69,7 +67,7 @@ class HeadlessHost : public Host {
   void typeOnWait(std::string_view text);
   std::size_t keysLeft() const { return pending_.size(); }
 
-  void present(const Machine& machine) override;
+  void present(const DisplayMemory& memory, Mode mode) override;
   void pollKeys(Keyboard& keyboard) override;
   void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
   double now() override { return clock_; }
@@ -95,16 +93,17 @@ class HeadlessHost : public Host {
   std::vector<Sound> sounds;
   HeadlessPrinter printerDevice;
   int presents = 0;
-  // The machine as last presented (what a user would see now).
+  // The frame as last presented (what a user would see now).
   std::optional<DisplayMemory> shown;
+  Mode shownMode{};
 
  private:
-  void deliverDue(Keyboard& keyboard);
+  // Moves the timed keys whose time has come; whether there were any.
+  bool deliverDue(Keyboard& keyboard);
   void snapshot(bool forKey);
 
   std::deque<ScriptedKey> pending_;
   double clock_ = 0;
-  const Machine* machine_ = nullptr;
 };
 
 }  // namespace platform

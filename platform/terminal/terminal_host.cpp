@@ -191,10 +191,10 @@ void TerminalHost::close() {
   }
 }
 
-void TerminalHost::present(const Machine& machine) {
+void TerminalHost::present(const DisplayMemory& memory, Mode mode) {
   if (closed_) return;
-  memory_ = machine.memory;
-  mode_ = machine.mode;
+  memory_ = memory;
+  mode_ = mode;
   shown_ = true;
   draw();
 }
@@ -265,7 +265,7 @@ void TerminalHost::expireHeld(double at) {
   decoder_.expire(at, keys_);
 }
 
-void TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
+bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
   if (closed_) throw ProgramExit{kTerminalGone};
   pollfd fds[2] = {{in_, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
   std::optional<timespec> ts;
@@ -286,24 +286,27 @@ void TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     if (showsPixels()) showImage(now());
     else imageDue_.reset();
   }
-  deliver(keyboard);
+  return deliver(keyboard);
 }
 
-void TerminalHost::deliver(Keyboard& keyboard) {
+bool TerminalHost::deliver(Keyboard& keyboard) {
+  const bool any = !keys_.empty();
   for (const KeyEvent& key : keys_) keyboard.push(key);
   keys_.clear();
+  return any;
 }
 
 void TerminalHost::pollKeys(Keyboard& keyboard) { service(0.0, keyboard); }
 
+// The host's own wake-ups (held bytes to decide, an image due) and its
+// resizes are served inside the wait; only a key or the deadline ends it.
 void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
   for (;;) {
     const double t = now();
     std::optional<double> until = deadline;
     for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_})
       if (wake && (!until || *wake < *until)) until = wake;
-    service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard);
-    if (!keyboard.empty()) return;
+    if (service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard)) return;
     if (deadline && now() >= *deadline) return;
   }
 }

@@ -11,7 +11,7 @@
 
 #include "platform/display_memory.h"
 #include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/keyboard.h"
 #include "platform/terminal/curses_screen.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/image_detect.h"
@@ -41,7 +41,7 @@ class TerminalHost : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  void present(const Machine& machine) override;
+  void present(const DisplayMemory& memory, Mode mode) override;
   void pollKeys(Keyboard& keyboard) override;
   void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
   double now() override;
@@ -59,8 +59,9 @@ class TerminalHost : public Host {
 
  private:
   // One look at the terminal: waits at most `timeout` seconds (none: no
-  // limit) for input or a wake-up, then takes whatever has arrived.
-  void service(std::optional<double> timeout, Keyboard& keyboard);
+  // limit) for input or a wake-up, then takes whatever has arrived; whether
+  // it moved a key into the buffer.
+  bool service(std::optional<double> timeout, Keyboard& keyboard);
   // Reads what has arrived; false at end of input or an error on it.
   bool readSome(double at);
   void readInput(double at);
@@ -68,7 +69,7 @@ class TerminalHost : public Host {
   void expireHeld(double at);
   void redrawAll();
   void draw();
-  void deliver(Keyboard& keyboard);
+  bool deliver(Keyboard& keyboard);
 
   // Images of the graphics screen, where the terminal shows them.
   void askForImages();

@@ -51,17 +51,18 @@ TEST_F(Farewell, DrawsAll247SegmentsOneAfterAnotherThenWaitsForAKey) {
   const auto& last = gfxtest::lastKeyWait(host);
   EXPECT_EQ(last.mode, platform::Mode::Graphics);
   EXPECT_EQ(last.memory.bytes, want.back().bytes);
-  // Every stage was shown in order while the line drew itself.
+  // Every stage was shown in order while the line drew itself, the last
+  // one at the wait for a key.
   std::size_t stage = 1;
   for (const auto& s : host.snapshots) {
-    if (s.forKey || s.mode != platform::Mode::Graphics) continue;
+    if (s.mode != platform::Mode::Graphics) continue;
     while (stage < want.size() && s.memory.bytes != want[stage].bytes) ++stage;
     ASSERT_LT(stage, want.size()) << "a frame that is no stage of the drawing";
   }
   std::size_t seen = 0;
   stage = 1;
   for (const auto& s : host.snapshots)
-    if (!s.forKey && stage < want.size() && s.memory.bytes == want[stage].bytes) {
+    if (stage < want.size() && s.memory.bytes == want[stage].bytes) {
       ++seen;
       ++stage;
     }
