@@ -8,9 +8,9 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 20
 SECONDS ?= 600
 RUNDIR := $(BUILD)/run
-# The tree of `make test` and `make bench`: the program with its tests and
-# its benchmarks. `make run` and `make install` build only what they need in
-# it, and configure it plainly when it is new.
+# The tree of `make test` and `make bench`: the program with its tests, and
+# its benchmarks built only by `make bench`. `make run` and `make install`
+# build only what they need in it, and configure it plainly when it is new.
 BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 
@@ -66,6 +66,7 @@ test: build build-asan fuzz
 	sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target runabench
 	cd $(BUILD) && ./bench/runabench
 
 # Every build tree: these three and any other build-* beside them.
