@@ -1,17 +1,22 @@
-// The program on the user's terminal: the terminal host built, one run of
-// the program on it, the exit status as the run gives it.
+// The program on the user's terminal: the terminal host built with this
+// program's words, one run of the program on it, the exit status as the
+// run gives it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "app/host_texts.h"
 #include "app/run.h"
 #include "platform/cp866.h"
 #include "platform/run_error.h"
 #include "platform/terminal/terminal_host.h"
 
 namespace {
+
+using platform::terminal::NoTerminal;
+using platform::terminal::TerminalHost;
 
 // The error trap's report in the user's own terminal once the program's
 // screen is gone, so that it can still be read.
@@ -24,12 +29,23 @@ void repeatReport(const std::string& report) {
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line.data(), line.size());
 }
 
-platform::terminal::TerminalHost::Options hostOptions() {
-  platform::terminal::TerminalHost::Options options;
+const char* noTerminalNotice(NoTerminal::Reason reason) {
+  switch (reason) {
+    case NoTerminal::Reason::NotATerminal: return "runa needs a terminal";
+    case NoTerminal::Reason::NoModes: return "runa cannot read the terminal's modes";
+    case NoTerminal::Reason::UnknownType: return "runa does not know this terminal type";
+  }
+  return "runa needs a terminal";
+}
+
+TerminalHost::Options hostOptions() {
+  TerminalHost::Options options;
 #ifdef RUNA_NAIVE_HOST
   // The benchmark's yardstick build: the whole screen for every frame.
   options.naive = true;
 #endif
+  options.tooSmall = runa::tooSmallNotice;
+  options.jobTitle = runa::kPrintJobTitle;
   return options;
 }
 
@@ -39,15 +55,15 @@ int main() {
   std::string report;
   int status = 0;
   try {
-    platform::terminal::TerminalHost host(hostOptions());
+    TerminalHost host(hostOptions());
     try {
       status = runa::run(host, ".", &report);
     } catch (const platform::ProgramExit& exit) {
       status = exit.status;
     }
     host.close();
-  } catch (const platform::terminal::NoTerminal& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+  } catch (const NoTerminal& e) {
+    std::fprintf(stderr, "%s\n", noTerminalNotice(e.reason));
     return 1;
   } catch (const std::exception& e) {
     // The host is gone by now, and with it the program's screen.

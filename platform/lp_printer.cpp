@@ -83,8 +83,8 @@ bool onPath(const std::string& command) {
   }
 }
 
-LpPrinter::LpPrinter(std::filesystem::path port, std::string command)
-    : port_(std::move(port)), command_(std::move(command)) {}
+LpPrinter::LpPrinter(std::string jobTitle, std::filesystem::path port, std::string command)
+    : jobTitle_(std::move(jobTitle)), port_(std::move(port)), command_(std::move(command)) {}
 
 void LpPrinter::open() {
   way_ = Way::None;
@@ -174,7 +174,8 @@ void LpPrinter::runJob(const std::string& text) {
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  std::string title = kJobTitle;
+  // A fixed argument list: no shell is involved.
+  std::string title = jobTitle_;
   std::string program = command_;
   std::string silent = "-s", titleFlag = "-t";
   char* argv[] = {program.data(), silent.data(), titleFlag.data(), title.data(), nullptr};

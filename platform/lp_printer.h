@@ -15,7 +15,8 @@ namespace platform {
 
 class LpPrinter : public PrinterDevice {
  public:
-  explicit LpPrinter(std::filesystem::path port = "/dev/lp0", std::string command = "lp");
+  // Jobs on the print queue carry `jobTitle`.
+  explicit LpPrinter(std::string jobTitle, std::filesystem::path port = "/dev/lp0", std::string command = "lp");
 
   // Chooses the way to the printer: the port when it exists and can be
   // written, else the spooler; with neither, error 68.
@@ -32,13 +33,12 @@ class LpPrinter : public PrinterDevice {
   // The job's text: CP866 to UTF-8, a zero byte as a blank, line ends as
   // they are, other control codes as the glyphs the screen shows for them.
   static std::string jobText(std::string_view cp866);
-  // The fixed argument list the spooler is run with (no shell is involved).
-  static constexpr const char* kJobTitle = "RUNA";
 
  private:
   void writePort(std::span<const std::uint8_t> bytes);
   void runJob(const std::string& text);
 
+  std::string jobTitle_;
   std::filesystem::path port_;
   std::string command_;
   Way way_ = Way::None;

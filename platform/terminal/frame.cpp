@@ -1,7 +1,5 @@
 #include "platform/terminal/frame.h"
 
-#include <string>
-
 #include "platform/cp866.h"
 #include "platform/terminal/block_mapper.h"
 
@@ -10,12 +8,9 @@ namespace {
 
 constexpr int kTextColumns = DisplayMemory::kColumns, kTextRows = DisplayMemory::kRows;
 
-std::u32string widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
-
-void composeText(const DisplayMemory& memory, Frame& frame) {
+void composeText(const DisplayMemory& memory, std::u32string_view notice, Frame& frame) {
   const Placement at = placeText(frame.columns(), frame.rows());
   if (!at.fits) {
-    const std::u32string notice = tooSmallNotice(frame.columns(), frame.rows());
     const int width = static_cast<int>(notice.size()) < frame.columns() ? static_cast<int>(notice.size()) : frame.columns();
     const int left = (frame.columns() - width) / 2, row = frame.rows() / 2;
     for (int i = 0; i < width; ++i) frame.at(left + i, row).glyph = notice[static_cast<std::size_t>(i)];
@@ -53,15 +48,10 @@ Placement placeText(int columns, int rows) {
   return p;
 }
 
-std::u32string tooSmallNotice(int columns, int rows) {
-  return U"Нужен терминал не меньше 80x25, сейчас " + widen(std::to_string(columns)) + U"x" +
-         widen(std::to_string(rows));
-}
-
-Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows) {
+Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows, std::u32string_view tooSmall) {
   if (mode == Mode::Graphics) return mapGraphics(memory, columns, rows);
   Frame frame(columns, rows);
-  if (!frame.empty()) composeText(memory, frame);
+  if (!frame.empty()) composeText(memory, tooSmall, frame);
   return frame;
 }
 

@@ -3,7 +3,7 @@
 // compared with what the terminal already shows so that only the cells
 // that changed are sent.
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display_memory.h"
@@ -47,11 +47,10 @@ struct Placement {
 };
 Placement placeText(int columns, int rows);
 
-// The one line shown instead of the screen in a terminal too small for it.
-std::u32string tooSmallNotice(int columns, int rows);
-
 // What the terminal of `columns` x `rows` cells shows for display memory
-// in the given mode.
-Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows);
+// in the given mode. A text screen that does not fit shows `tooSmall`
+// instead, one line in the middle.
+Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows,
+                   std::u32string_view tooSmall = {});
 
 }  // namespace platform::terminal

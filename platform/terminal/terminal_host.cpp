@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/lp_printer.h"
 #include "platform/run_error.h"
@@ -57,9 +58,10 @@ timespec toTimespec(double seconds) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(Options options) : options_(options), printer_(std::make_unique<LpPrinter>()) {
-  if (!::isatty(in_) || !::isatty(out_)) throw NoTerminal("runa needs a terminal");
-  if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal("runa cannot read the terminal's modes");
+TerminalHost::TerminalHost(Options options)
+    : options_(std::move(options)), printer_(std::make_unique<LpPrinter>(options_.jobTitle)) {
+  if (!::isatty(in_) || !::isatty(out_)) throw NoTerminal(NoTerminal::Reason::NotATerminal);
+  if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal(NoTerminal::Reason::NoModes);
   // The handlers go in before ncurses starts, so that ncurses leaves
   // resizing and ending signals to the host.
   signals_.emplace(out_, modes_);
@@ -68,7 +70,7 @@ TerminalHost::TerminalHost(Options options) : options_(options), printer_(std::m
     screen_.emplace(stdout, stdin);
   } catch (const std::runtime_error&) {
     signals_.reset();
-    throw NoTerminal("runa does not know this terminal type");
+    throw NoTerminal(NoTerminal::Reason::UnknownType);
   }
   if (const auto size = terminalSize(out_); size && (size->columns != screen_->columns() || size->rows != screen_->rows()))
     screen_->resize(size->columns, size->rows);
@@ -204,8 +206,11 @@ void TerminalHost::draw() {
   if (!pixels) hideImage();
   // Under an image the cells stay blank: what the screen library draws
   // there would show through or over it.
-  const Frame frame = pixels ? Frame(screen_->columns(), screen_->rows())
-                             : composeFrame(memory_, mode_, screen_->columns(), screen_->rows());
+  const int columns = screen_->columns(), rows = screen_->rows();
+  const std::u32string notice =
+      mode_ == Mode::Text && !placeText(columns, rows).fits && options_.tooSmall ? options_.tooSmall(columns, rows)
+                                                                                 : std::u32string();
+  const Frame frame = pixels ? Frame(columns, rows) : composeFrame(memory_, mode_, columns, rows, notice);
   const bool whole = options_.naive || !frame.sameSize(drawn_);
   if (options_.naive) screen_->repaintAll();
   for (int y = 0; y < frame.rows(); ++y)

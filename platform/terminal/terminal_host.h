@@ -4,9 +4,11 @@
 // for the speaker, and the terminal left as it was found on every way out.
 #include <termios.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/display_memory.h"
@@ -21,9 +23,17 @@
 
 namespace platform::terminal {
 
-// Raised by the constructor when there is no terminal to run on.
-struct NoTerminal : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// Raised by the constructor when there is no terminal to run on; whoever
+// started the host tells the user in the program's words.
+struct NoTerminal : std::exception {
+  enum class Reason {
+    NotATerminal,  // standard input or output is not a terminal
+    NoModes,       // the terminal's modes cannot be read
+    UnknownType,   // the terminal type is not in the terminfo database
+  };
+  explicit NoTerminal(Reason r) : reason(r) {}
+  const char* what() const noexcept override { return "no terminal to run on"; }
+  Reason reason;
 };
 
 class TerminalHost : public Host {
@@ -33,6 +43,12 @@ class TerminalHost : public Host {
     // changed. Only the benchmark's own build of the program sets it, as
     // the yardstick the real host is measured against.
     bool naive = false;
+    // The program's words, which the host shows but does not make up: the
+    // line shown instead of the text screen in a terminal of the given size
+    // too small for it (none: the terminal stays blank), and the title of
+    // each print job on the system's print queue.
+    std::function<std::u32string(int columns, int rows)> tooSmall;
+    std::string jobTitle;
   };
 
   TerminalHost() : TerminalHost(Options{}) {}

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/host_texts.h"
 #include "platform/cp866.h"
 #include "platform/terminal/frame.h"
 
@@ -74,7 +75,8 @@ TEST(Frame, ATooSmallTerminalShowsOneLineSayingWhatItNeeds) {
     int columns, rows;
   } cases[] = {{60, 20}, {79, 25}, {80, 24}, {30, 3}};
   for (const auto& c : cases) {
-    const Frame f = composeFrame(textWith(1, 1, 'A', 0x1E), Mode::Text, c.columns, c.rows);
+    const std::u32string notice = runa::tooSmallNotice(c.columns, c.rows);
+    const Frame f = composeFrame(textWith(1, 1, 'A', 0x1E), Mode::Text, c.columns, c.rows, notice);
     int rowsUsed = 0;
     std::u32string shown;
     for (int y = 0; y < f.rows(); ++y) {
@@ -86,7 +88,6 @@ TEST(Frame, ATooSmallTerminalShowsOneLineSayingWhatItNeeds) {
       }
     }
     EXPECT_EQ(rowsUsed, 1) << c.columns << "x" << c.rows;
-    const std::u32string notice = tooSmallNotice(c.columns, c.rows);
     if (static_cast<int>(notice.size()) <= c.columns) {
       EXPECT_NE(shown.find(notice), std::u32string::npos);
       EXPECT_NE(notice.find(U"80x25"), std::u32string::npos);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/host_texts.h"
 #include "app/run.h"
 #include "platform/machine.h"
 #include "platform/terminal/frame.h"
@@ -49,7 +50,8 @@ std::vector<platform::Snapshot> headlessWaits(const std::vector<platform::KeyEve
 
 int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report, int listed) {
   using platform::terminal::composeFrame;
-  const auto frame = composeFrame(expected.memory, expected.mode, t.columns(), t.rows());
+  const auto frame = composeFrame(expected.memory, expected.mode, t.columns(), t.rows(),
+                                  runa::tooSmallNotice(t.columns(), t.rows()));
   const auto at = platform::terminal::placeText(t.columns(), t.rows());
   const bool text = expected.mode == platform::Mode::Text;
   std::ostringstream out;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/host_texts.h"
 #include "platform/lp_printer.h"
 #include "platform/run_error.h"
 #include "tests/texts/texts_fixture.h"
@@ -18,6 +19,9 @@ namespace {
 
 using namespace textstest;
 using platform::LpPrinter;
+
+// The job title the program gives its print jobs.
+const std::string kTitle(runa::kPrintJobTitle);
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -65,7 +69,7 @@ class LpPath : public ::testing::Test {
 
 TEST_F(LpPath, EachJobGoesToLpAsUtf8WhenItEnds) {
   standIn(0);
-  LpPrinter printer(noPort());
+  LpPrinter printer(kTitle, noPort());
   printer.open();
   EXPECT_EQ(printer.way(), LpPrinter::Way::Spooler);
   const std::string line = cp866Line();
@@ -88,7 +92,7 @@ TEST_F(LpPath, EachJobGoesToLpAsUtf8WhenItEnds) {
 
 TEST_F(LpPath, TheSpoolersMessagesStayOffTheScreen) {
   standIn(0);
-  LpPrinter printer(noPort());
+  LpPrinter printer(kTitle, noPort());
   printer.open();
   const std::string line = cp866Line();
   printer.write(bytesOf(line));
@@ -114,7 +118,7 @@ TEST_F(LpPath, TheSpoolersMessagesStayOffTheScreen) {
 
 TEST_F(LpPath, AJobTheSpoolerRefusesIsADeviceError) {
   standIn(1);
-  LpPrinter printer(noPort());
+  LpPrinter printer(kTitle, noPort());
   printer.open();
   const std::string line = cp866Line();
   printer.write(bytesOf(line));
@@ -124,7 +128,7 @@ TEST_F(LpPath, AJobTheSpoolerRefusesIsADeviceError) {
 
 TEST_F(LpPath, ASpoolerThatStopsReadingIsADeviceErrorNotABrokenPipe) {
   standIn(0, /*readsInput=*/false);
-  LpPrinter printer(noPort());
+  LpPrinter printer(kTitle, noPort());
   printer.open();
   // Far more than a socket buffer holds, so the sending meets the closed end.
   const std::string big(4 << 20, 'x');
@@ -134,7 +138,7 @@ TEST_F(LpPath, ASpoolerThatStopsReadingIsADeviceErrorNotABrokenPipe) {
 
 TEST_F(LpPath, NoLpOnThePathMeansNoPrinter) {
   ::setenv("PATH", (dir / "bin").c_str(), 1);
-  LpPrinter printer(noPort());
+  LpPrinter printer(kTitle, noPort());
   EXPECT_EQ(errorOf([&] { printer.open(); }), 68);
   // A file named lp that cannot be run is no lp either.
   standIn(0, true, /*executable=*/false);
@@ -147,7 +151,7 @@ TEST_F(LpPath, AnExistingPortIsWrittenRawAndKeptOpen) {
   standIn(0);
   const fs::path port = dir / "lp0";
   writeFile(port, "");
-  LpPrinter printer(port);
+  LpPrinter printer(kTitle, port);
   printer.open();
   EXPECT_EQ(printer.way(), LpPrinter::Way::Port);
   const std::string line = cp866Line();
