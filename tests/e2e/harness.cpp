@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -34,34 +33,6 @@ std::filesystem::path freshDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "runa-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
-}
-
-// PC colours as the 256-colour palette shows them, to read back which PC
-// colour a cell has: the nearest one.
-constexpr std::array<std::array<int, 3>, 16> kPc{{
-    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85},
-    {255, 255, 255},
-}};
-
-int nearestPc(int r, int g, int b) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int c = 0; c < 16; ++c) {
-    const long dr = r - kPc[c][0], dg = g - kPc[c][1], db = b - kPc[c][2];
-    const long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) {
-      bestDistance = d;
-      best = c;
-    }
-  }
-  return best;
-}
-
-// ANSI colour order back to PC order (blue and red, cyan and yellow swap).
-int pcOfAnsi(int ansi) {
-  static constexpr std::array<int, 8> kPcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-  return kPcOfAnsi[static_cast<std::size_t>(ansi & 7)] + (ansi & 8);
 }
 
 }  // namespace
@@ -276,7 +247,7 @@ std::optional<int> Terminal::waitExit(double limit) {
   return status_;
 }
 
-ShownCell Terminal::cell(int row, int column) const {
+ShownCell Terminal::cell(int row, int column, const runatest::PcScreen& pc) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
   ShownCell out;
@@ -287,10 +258,11 @@ ShownCell Terminal::cell(int row, int column) const {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) {
       const int index = colour.indexed.idx;
-      if (index < 16) return pcOfAnsi(index);
+      if (index < 16) return pc.fromAnsi(index);
       vterm_screen_convert_color_to_rgb(screen_, &colour);
     }
-    return nearestPc(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+    // The palette's colours and direct colours: the nearest PC colour.
+    return pc.nearest(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
   };
   out.foreground = colour(c.fg, true);
   out.background = colour(c.bg, false);

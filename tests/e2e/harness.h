@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/pc_screen.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -86,7 +88,8 @@ class Terminal {
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  ShownCell cell(int row, int column) const;  // from 0
+  // Row and column from 0; colours read back as PC colours by `pc`.
+  ShownCell cell(int row, int column, const runatest::PcScreen& pc = runatest::kPcScreen) const;
   std::u32string row(int r) const;
   bool contains(std::u32string_view text) const;
   // Where `text` first stands, as row and column from 0.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "screens.h"
+#include "tests/support/pc_screen.h"
 
 namespace e2e {
 namespace {
@@ -50,7 +50,7 @@ bool showsCaption(const Terminal& t, const platform::DisplayMemory& m, int row, 
     std::vector<char32_t> glyphs;
     if (cell.matches && cell.codes.empty()) glyphs.push_back(U' ');
     if (cell.matches)
-      for (const auto code : cell.codes) glyphs.push_back(platform::cp866::glyph(code));
+      for (const auto code : cell.codes) glyphs.push_back(runatest::kPcScreen.glyph(code));
     allowed.push_back(glyphs);
   }
   for (int r = 0; r < t.rows(); ++r) {

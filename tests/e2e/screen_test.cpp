@@ -8,9 +8,10 @@
 
 #include "app/run.h"
 #include "harness.h"
-#include "platform/cp866.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "screens.h"
+#include "tests/support/pc_screen.h"
 
 namespace e2e {
 namespace {
@@ -30,12 +31,11 @@ platform::DisplayMemory menuMemory() {
     runa::run(host, RUNA_DATA_DIR);
   } catch (const platform::Starved&) {
   }
-  const std::string title = platform::cp866::fromUtf8("СПРАВОЧНАЯ").value();
   for (const auto& s : host.snapshots) {
     if (!s.forKey || s.mode != platform::Mode::Text) continue;
-    std::string row4;
-    for (int k = 1; k <= 80; ++k) row4 += static_cast<char>(s.memory.character(4, k));
-    if (row4.find(title) != std::string::npos) return s.memory;
+    std::u32string row4;
+    for (int k = 1; k <= 80; ++k) row4 += runatest::kPcScreen.glyph(s.memory.character(4, k));
+    if (row4.find(U"СПРАВОЧНАЯ") != std::u32string::npos) return s.memory;
   }
   ADD_FAILURE() << "the headless run never showed the main menu";
   return {};
@@ -50,16 +50,16 @@ std::string dateOf(std::time_t t) {
 }
 
 // Compares the 80 x 25 screen standing at (top, left) of the terminal with
-// display memory: every glyph, every background, and the foreground of
-// every cell that shows one. The date and time fields are left to the
+// display memory, read through the tests' own code page: every glyph,
+// every background, and the foreground of every cell that shows one. The date and time fields are left to the
 // caller, as they differ between two runs.
 void expectShows(const Terminal& t, const platform::DisplayMemory& memory, int top = 0, int left = 0) {
   int mismatches = 0;
   for (int r = 1; r <= 25; ++r) {
     for (int k = 1; k <= 80; ++k) {
-      if (r == 1 && ((k >= 9 && k <= 18) || (k >= 71 && k <= 78))) continue;
+      if (clockField(r, k)) continue;
       const ShownCell shown = t.cell(top + r - 1, left + k - 1);
-      const char32_t glyph = platform::cp866::glyph(memory.character(r, k));
+      const char32_t glyph = runatest::kPcScreen.glyph(memory.character(r, k));
       const int attribute = memory.attribute(r, k);
       const bool same = shown.glyph == glyph && shown.background == ((attribute >> 4) & 7) &&
                         (blank(glyph) || shown.foreground == (attribute & 15));
@@ -267,7 +267,7 @@ TEST(MainScreen, ControlBytesInATopicShowAsGlyphs) {
   ASSERT_TRUE(t.waitForText(U"-печать")) << t.dump();
   t.settle();
   std::u32string expected;
-  for (const char ch : hostile) expected += platform::cp866::glyph(static_cast<std::uint8_t>(ch));
+  for (const char ch : hostile) expected += runatest::kPcScreen.glyph(static_cast<std::uint8_t>(ch));
   const auto at = t.find(expected);
   ASSERT_TRUE(at) << t.dump();
   EXPECT_EQ(at->first, 3);  // the second line of the window

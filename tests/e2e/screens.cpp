@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
-#include "app/host_texts.h"
 #include "app/run.h"
 #include "platform/machine.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/block_mapper.h"
 
 namespace e2e {
+
+bool clockField(int row, int column) {
+  return row == 1 && ((column >= 9 && column <= 18) || (column >= 71 && column <= 78));
+}
+
 namespace {
 
 std::vector<platform::Snapshot> headlessRun(const std::vector<platform::KeyEvent>& keys,
@@ -26,12 +31,23 @@ std::vector<platform::Snapshot> headlessRun(const std::vector<platform::KeyEvent
 
 bool blank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00a0'; }
 
-// The header's date (columns 9..18) and time (71..78) on row 1.
-bool clockCell(const platform::terminal::Placement& at, int column, int row) {
-  if (row != at.top) return false;
-  const int k = column - at.left + 1;
-  return (k >= 9 && k <= 18) || (k >= 71 && k <= 78);
+// Where the 80 x 25 screen stands: centred in a terminal that holds it,
+// the rest the PC's black border.
+struct Centred {
+  bool fits;
+  int left, top;
+};
+Centred centred(int columns, int rows) {
+  if (columns < 80 || rows < 25) return {false, 0, 0};
+  return {true, (columns - 80) / 2, (rows - 25) / 2};
 }
+
+// In a terminal too small for it, one line in its middle says so.
+std::u32string tooSmallNotice(int columns, int rows) {
+  return U"Нужен терминал не меньше 80x25, сейчас " + fromUtf8(std::to_string(columns) + "x" + std::to_string(rows));
+}
+
+bool clockCell(const Centred& at, int column, int row) { return clockField(row - at.top + 1, column - at.left + 1); }
 
 }  // namespace
 
@@ -48,27 +64,62 @@ std::vector<platform::Snapshot> headlessWaits(const std::vector<platform::KeyEve
   return headlessRun(keys, directory);
 }
 
-int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report, int listed) {
-  using platform::terminal::composeFrame;
-  const auto frame = composeFrame(expected.memory, expected.mode, t.columns(), t.rows(),
-                                  runa::tooSmallNotice(t.columns(), t.rows()));
-  const auto at = platform::terminal::placeText(t.columns(), t.rows());
+namespace {
+
+std::vector<ShownCell> expectedCells(const platform::Snapshot& expected, int columns, int rows,
+                                     const runatest::PcScreen& pc) {
+  const ShownCell border{U' ', 7, 0};
+  std::vector<ShownCell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), border);
+  auto at = [&](int x, int y) -> ShownCell& { return cells[static_cast<std::size_t>(y * columns + x)]; };
+  if (expected.mode == platform::Mode::Graphics) {
+    const auto frame = platform::terminal::mapGraphics(expected.memory, columns, rows);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        const auto& cell = frame.at(x, y);
+        at(x, y) = {cell.glyph, cell.foreground, cell.background};
+      }
+    return cells;
+  }
+  const Centred place = centred(columns, rows);
+  if (!place.fits) {
+    const std::u32string notice = tooSmallNotice(columns, rows);
+    const int width = std::min(static_cast<int>(notice.size()), columns);
+    for (int i = 0; i < width; ++i) at((columns - width) / 2 + i, rows / 2).glyph = notice[static_cast<std::size_t>(i)];
+    return cells;
+  }
+  for (int r = 1; r <= 25; ++r)
+    for (int k = 1; k <= 80; ++k) {
+      const int attribute = expected.memory.attribute(r, k);
+      // The attribute's top bit makes the text blink; the background has
+      // the three bits below it.
+      at(place.left + k - 1, place.top + r - 1) = {pc.glyph(expected.memory.character(r, k)), attribute & 15,
+                                                   (attribute >> 4) & 7};
+    }
+  return cells;
+}
+
+}  // namespace
+
+int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report, int listed,
+                   const runatest::PcScreen& pc) {
+  const auto cells = expectedCells(expected, t.columns(), t.rows(), pc);
+  const Centred place = centred(t.columns(), t.rows());
   const bool text = expected.mode == platform::Mode::Text;
   std::ostringstream out;
   int differing = 0;
   for (int y = 0; y < t.rows(); ++y)
     for (int x = 0; x < t.columns(); ++x) {
-      if (text && at.fits && clockCell(at, x, y)) continue;
-      const auto& want = frame.at(x, y);
-      const ShownCell shown = t.cell(y, x);
+      if (text && place.fits && clockCell(place, x, y)) continue;
+      const ShownCell& want = cells[static_cast<std::size_t>(y * t.columns() + x)];
+      const ShownCell shown = t.cell(y, x, pc);
       const bool same = shown.glyph == want.glyph && shown.background == want.background &&
                         (blank(want.glyph) || shown.foreground == want.foreground);
       if (same) continue;
       if (++differing <= listed)
         out << "cell (" << y << ", " << x << ") shows U+" << std::hex << static_cast<unsigned>(shown.glyph) << std::dec
             << ' ' << shown.foreground << " on " << shown.background << ", expected U+" << std::hex
-            << static_cast<unsigned>(want.glyph) << std::dec << ' ' << int{want.foreground} << " on "
-            << int{want.background} << '\n';
+            << static_cast<unsigned>(want.glyph) << std::dec << ' ' << want.foreground << " on " << want.background
+            << '\n';
     }
   if (report) *report = out.str() + t.dump();
   return differing;

@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keyboard.h"
+#include "tests/support/pc_screen.h"
 
 namespace e2e {
 
@@ -21,13 +22,21 @@ std::vector<platform::Snapshot> headlessKeyWaits(const std::vector<platform::Key
 std::vector<platform::Snapshot> headlessWaits(const std::vector<platform::KeyEvent>& keys,
                                               const std::filesystem::path& directory = RUNA_DATA_DIR);
 
-// The cells of the terminal that differ from what the host shows for
-// `memory` at the terminal's present size: every glyph, every background,
-// and the foreground of every cell that is not blank. The date and the
-// time of the main screen's header are passed over, as two runs differ
-// there. Up to `listed` of the differences are described in `report`.
+// The main screen header's date (columns 9..18) and time (71..78) on row
+// 1, which two runs show differently.
+bool clockField(int row, int column);
+
+// The cells of the terminal that differ from what it is to show for the
+// snapshot at its present size: a text screen is display memory read
+// through the tests' own code page, centred, or the one-line notice where
+// it does not fit; a graphics screen is the block mapper's picture of it
+// (whose own tests read the pixels back out of it). Compared are every
+// glyph, every background, and the foreground of every cell that is not
+// blank, the terminal's colours read back as `pc` says. The header's
+// date and time are passed over. Up to `listed` of the differences are
+// described in `report`.
 int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report = nullptr,
-                   int listed = 8);
+                   int listed = 8, const runatest::PcScreen& pc = runatest::kPcScreen);
 
 // Checks, as test expectations, that the terminal is as a fresh one: lines
 // edited and echoed, signals from the keyboard, output post-processed, the

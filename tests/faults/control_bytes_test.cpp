@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "harness.h"
+#include "tests/support/pc_screen.h"
 #include "platform/cp866.h"
 
 namespace e2e {
@@ -119,7 +120,7 @@ TEST(ControlBytes, EveryByteOfALectureLineShowsAsItsGlyphAndNoneDrivesTheTermina
   std::optional<int> column;
   for (int line = 0; line < 4; ++line) {
     std::u32string glyphs;
-    for (int b = 0; b < 64; ++b) glyphs += platform::cp866::glyph(static_cast<std::uint8_t>(line * 64 + b));
+    for (int b = 0; b < 64; ++b) glyphs += runatest::kPcScreen.glyph(line * 64 + b);
     const auto at = t.find(glyphs);
     ASSERT_TRUE(at) << "line " << line + 2 << "\n" << t.dump();
     EXPECT_EQ(at->first, 3 + line);
@@ -127,7 +128,7 @@ TEST(ControlBytes, EveryByteOfALectureLineShowsAsItsGlyphAndNoneDrivesTheTermina
     EXPECT_EQ(at->second, *column);
   }
   std::u32string commandGlyphs;
-  for (const char ch : commands) commandGlyphs += platform::cp866::glyph(static_cast<std::uint8_t>(ch));
+  for (const char ch : commands) commandGlyphs += runatest::kPcScreen.glyph(static_cast<std::uint8_t>(ch));
   EXPECT_TRUE(t.contains(commandGlyphs)) << t.dump();
   EXPECT_EQ(t.bells(), bells);
   EXPECT_TRUE(t.alternateScreen());
