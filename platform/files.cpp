@@ -94,19 +94,23 @@ bool FileTable::writable(int number) const { return entry(number).writable; }
 
 std::uint64_t FileTable::serial(int number) const { return entry(number).serial; }
 
-std::string FileTable::readRecord(int number, long k) const {
+std::string FileTable::readRecord(int number, long k) const { return readRecords(number, k, 1); }
+
+std::string FileTable::readRecords(int number, long k, std::size_t count) const {
   const Entry& e = entry(number);
+  if (count == 0) return {};
   if (k < 1) raiseError(err::kBadRecordNumber);
   const auto length = static_cast<std::size_t>(e.recordLength);
-  if (static_cast<unsigned long>(k - 1) >
-      static_cast<unsigned long>(std::numeric_limits<off_t>::max()) / length)
-    raiseError(err::kBadRecordNumber);
+  // Every byte of the block must have an offset the system can name.
+  const auto limit = static_cast<unsigned long long>(std::numeric_limits<off_t>::max());
+  const auto records = static_cast<unsigned long long>(k - 1) + count;
+  if (records > limit / length) raiseError(err::kBadRecordNumber);
   const auto offset = static_cast<off_t>(k - 1) * static_cast<off_t>(length);
 
-  std::string record(length, '\0');
+  std::string block(count * length, '\0');
   std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::pread(e.fd.get(), record.data() + got, length - got, offset + static_cast<off_t>(got));
+  while (got < block.size()) {
+    const ssize_t n = ::pread(e.fd.get(), block.data() + got, block.size() - got, offset + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       raiseFileError(errno);
@@ -115,12 +119,17 @@ std::string FileTable::readRecord(int number, long k) const {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return record;
+  return block;
 }
 
 std::string OpenFile::record(long k) const {
   if (!isOpen()) raiseError(kBadFileNumber);
   return table_->readRecord(number_, k);
+}
+
+std::string OpenFile::records(long k, std::size_t count) const {
+  if (!isOpen()) raiseError(kBadFileNumber);
+  return table_->readRecords(number_, k, count);
 }
 
 }  // namespace platform

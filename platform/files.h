@@ -54,6 +54,10 @@ class FileTable {
   // Record k of an open file: its bytes from offset (k - 1) x L, those past
   // the end of the file read as zero bytes. k below 1 is error 63.
   std::string readRecord(int number, long k) const;
+  // Records k .. k + count - 1 as one block of count x L bytes, read in one
+  // go; the bytes past the end of the file read as zero bytes, as for a
+  // single record. k below 1 is error 63 unless nothing is asked for.
+  std::string readRecords(int number, long k, std::size_t count) const;
 
   bool isOpen(int number) const { return open_.contains(number); }
   // Whether the file was opened for writing too.
@@ -96,6 +100,8 @@ class OpenFile {
 
   // A record, as FileTable::readRecord; a closed handle is error 52.
   std::string record(long k) const;
+  // Records k .. k + count - 1, as FileTable::readRecords.
+  std::string records(long k, std::size_t count) const;
   int number() const { return number_; }
   bool isOpen() const {
     return table_ != nullptr && table_->isOpen(number_) && table_->serial(number_) == serial_;

@@ -17,23 +17,23 @@ constexpr auto kBlankLine = [] {
 
 }  // namespace
 
+TextLines::TextLines(std::string records, int recordLength)
+    : records_(std::move(records)), stride_(static_cast<std::size_t>(recordLength)),
+      count_(static_cast<int>(records_.size() / stride_)) {}
+
 std::string_view TextLines::line(int i) const {
   if (i < 1 || i > count()) return {kBlankLine.data(), kBlankLine.size()};
-  return lines_[static_cast<std::size_t>(i - 1)];
+  return std::string_view(records_).substr(static_cast<std::size_t>(i - 1) * stride_, kLineField);
 }
 
+// The whole range in one read, cut into lines where it lies: a topic of
+// thousands of lines costs one system call, not one per line.
 platform::OpenFile readlines(std::string_view file, float f, float n, TextLines& lines) {
   const int count = rnd(n);
   if (count < 0) platform::raiseError(platform::err::kSubscriptOutOfRange);
   lines = TextLines{};
-  lines.reserve(count);
   platform::OpenFile handle(pc.files, file, kTextRecord);
-  const long first = rndl(f);
-  for (int i = 1; i <= count; ++i) {
-    std::string record = handle.record(first + i - 1);
-    record.resize(kLineField);  // the record end is dropped
-    lines.add(std::move(record));
-  }
+  lines = TextLines(handle.records(rndl(f), static_cast<std::size_t>(count)), kTextRecord);
   return handle;
 }
 

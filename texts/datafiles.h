@@ -10,18 +10,23 @@
 
 namespace runa {
 
-// Lines 1..n of a text, each the 69-character line field of its record.
+// Lines 1..n of a text, each the 69-character line field of its record,
+// kept where they were read: the records one after another, record ends
+// and all, so that a text of any length is one allocation.
 class TextLines {
  public:
-  int count() const { return static_cast<int>(lines_.size()); }
+  TextLines() = default;
+  // `records` holds whole records of `recordLength` bytes.
+  TextLines(std::string records, int recordLength);
+  int count() const { return count_; }
   // Line i; a row past the last line (a text shorter than its window)
   // shows as blanks.
   std::string_view line(int i) const;
-  void reserve(int n) { lines_.reserve(static_cast<std::size_t>(n)); }
-  void add(std::string line) { lines_.push_back(std::move(line)); }
 
  private:
-  std::vector<std::string> lines_;
+  std::string records_;
+  std::size_t stride_ = 0;
+  int count_ = 0;
 };
 
 // The line-range read: a table of n lines is made (a negative n is error

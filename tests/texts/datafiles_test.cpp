@@ -42,6 +42,28 @@ TEST_F(Files, RecordKIsTheLBytesFromOffsetKMinus1TimesL) {
   EXPECT_EQ(readFile(dir / "f.dat"), "aaaaaaaaaabbbbbbbbbbccccccccccddd");
 }
 
+// A block of records is the records one after another, whatever part of
+// it lies past the end: a last record cut short and the records beyond
+// read as zero bytes, as they do one by one.
+TEST_F(Files, ABlockOfRecordsIsTheRecordsOneAfterAnother) {
+  writeFile(dir / "f.dat", "aaaaaaaaaabbbbbbbbbbccccccccccddd");
+  const int f = table.open("f.dat", 10);
+  const struct {
+    long first;
+    std::size_t count;
+  } ranges[] = {{1, 1}, {1, 3}, {2, 2}, {3, 2}, {1, 6}, {4, 1}, {5, 3}, {100000, 2}};
+  for (const auto& [first, count] : ranges) {
+    std::string oneByOne;
+    for (std::size_t i = 0; i < count; ++i) oneByOne += table.readRecord(f, first + static_cast<long>(i));
+    EXPECT_EQ(table.readRecords(f, first, count), oneByOne) << first << " x " << count;
+  }
+  EXPECT_EQ(table.readRecords(f, 1, 4), std::string("aaaaaaaaaabbbbbbbbbbccccccccccddd") + std::string(7, '\0'));
+  // Nothing asked for reads nothing, from any record; a block that starts
+  // before record 1 is error 63.
+  EXPECT_EQ(table.readRecords(f, 0, 0), "");
+  for (long k : {0L, -1L}) EXPECT_EQ(errorOf([&] { table.readRecords(f, k, 3); }), 63) << k;
+}
+
 TEST_F(Files, AMissingFileIsCreatedEmpty) {
   const int f = table.open("new.dat", 71);
   ASSERT_TRUE(fs::exists(dir / "new.dat"));
@@ -146,6 +168,25 @@ TEST_F(LineRange, LoadsRecordsFToFPlusNMinus1WithoutTheirRecordEnds) {
   EXPECT_EQ(runa::pc.files.openCount(), 1u);
   handle.close();
   EXPECT_EQ(runa::pc.files.openCount(), 0u);
+}
+
+// A range that runs past the end of the file: the lines past it are 69
+// zero bytes, the record cut short is completed with them; no error.
+TEST_F(LineRange, LinesPastTheEndOfTheFileAreZeroBytes) {
+  std::string lecture = textFile('L', 10);
+  lecture.resize(lecture.size() - 71 + 20);  // record 10 cut after 20 bytes
+  writeFile(dir / "runalect.dat", lecture);
+  runa::TextLines lines;
+  platform::OpenFile handle = runa::readlines(runa::kLectureFile, 8, 5, lines);
+  ASSERT_EQ(lines.count(), 5);
+  EXPECT_EQ(lines.line(1), lectureLine(8));
+  EXPECT_EQ(lines.line(2), lectureLine(9));
+  EXPECT_EQ(lines.line(3), lectureLine(10).substr(0, 20) + std::string(49, '\0'));
+  for (int i : {4, 5}) EXPECT_EQ(lines.line(i), std::string(69, '\0')) << i;
+  // A row past the last line shows blanks.
+  EXPECT_EQ(lines.line(6), std::string(69, ' '));
+  // The first line read from record 0 is error 63.
+  EXPECT_EQ(errorOf([&] { runa::readlines(runa::kLectureFile, 0, 3, lines); }), 63);
 }
 
 TEST_F(LineRange, ANegativeCountFailsBeforeTheFileIsOpened) {
