@@ -15,6 +15,10 @@ struct LocalTime {
   int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
+// A printer that takes no byte for this long has timed out (error 24), as
+// the PC's printer port gives up on a printer that stays busy.
+inline constexpr double kPrinterTimeout = 30;
+
 // The device behind the PC's first parallel port.
 class PrinterDevice {
  public:
@@ -22,9 +26,11 @@ class PrinterDevice {
   // Called once, for the first byte of the run; throws RunError 68 when
   // there is no printer to be had.
   virtual void open() = 0;
-  // Hands bytes to the printer; throws RunError 24/25/27/57 on a fault.
+  // Hands bytes to the printer; throws RunError 24/25/27/57 on a fault,
+  // 24 when the printer has taken nothing for kPrinterTimeout seconds.
   virtual void write(std::span<const std::uint8_t> bytes) = 0;
-  // One printed document is complete (a spooler makes it one job).
+  // One printed document is complete (a spooler makes it one job); the
+  // same time-out holds for handing it over.
   virtual void endJob() = 0;
 };
 

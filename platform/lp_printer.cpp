@@ -1,22 +1,22 @@
 #include "platform/lp_printer.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <system_error>
 
+#include "platform/child_process.h"
 #include "platform/cp866.h"
 #include "platform/run_error.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -44,21 +44,17 @@ bool noPort(int errnum) {
          errnum == EROFS;
 }
 
-// A process spawn's file actions and attributes, released with it.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
+// After this long a busy port is tried again even where poll(2) says it
+// may be written at once (the parallel port driver says so always).
+constexpr double kRetryPause = 0.05;
+
+void pause(double seconds) {
+  if (seconds <= 0) return;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+  ::nanosleep(&ts, nullptr);
+}
 
 }  // namespace
 
@@ -83,8 +79,8 @@ bool onPath(const std::string& command) {
   }
 }
 
-LpPrinter::LpPrinter(std::string jobTitle, std::filesystem::path port, std::string command)
-    : jobTitle_(std::move(jobTitle)), port_(std::move(port)), command_(std::move(command)) {}
+LpPrinter::LpPrinter(std::string jobTitle, std::filesystem::path port, std::string command, double timeout)
+    : jobTitle_(std::move(jobTitle)), port_(std::move(port)), command_(std::move(command)), timeout_(timeout) {}
 
 void LpPrinter::open() {
   way_ = Way::None;
@@ -94,7 +90,9 @@ void LpPrinter::open() {
   std::error_code ec;
   if (!port_.empty() && std::filesystem::exists(port_, ec)) {
     int fd;
-    do fd = ::open(port_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    // Not blocking, so that neither the opening nor a write can hang the
+    // program on a printer that does not answer.
+    do fd = ::open(port_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       portFd_.reset(fd);
@@ -122,13 +120,27 @@ void LpPrinter::write(std::span<const std::uint8_t> bytes) {
 
 void LpPrinter::writePort(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
+  double deadline = monotonicSeconds() + timeout_;
+  bool pollSaidReady = false, pollTrusted = true;
   while (done < bytes.size()) {
     const ssize_t n = ::write(portFd_.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      raiseError(portErrorNumber(errno));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = monotonicSeconds() + timeout_;
+      continue;
     }
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (monotonicSeconds() >= deadline) raiseError(err::kDeviceTimeout);
+      if (pollSaidReady) pollTrusted = false;
+      const double wait = std::min(kRetryPause, deadline - monotonicSeconds());
+      if (pollTrusted)
+        pollSaidReady = waitReady(portFd_.get(), POLLOUT, monotonicSeconds() + wait);
+      else
+        pause(wait);
+      continue;
+    }
+    raiseError(n < 0 ? portErrorNumber(errno) : err::kDeviceIo);
   }
 }
 
@@ -161,48 +173,52 @@ void LpPrinter::runJob(const std::string& text) {
   UniqueFd ours(ends[0]);
   UniqueFd theirs(ends[1]);
 
-  SpawnSetup setup;
-  posix_spawn_file_actions_adddup2(&setup.actions, theirs.get(), 0);
-  // The spooler's own messages would land on the program's screen.
-  posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   // A fixed argument list: no shell is involved.
-  std::string title = jobTitle_;
-  std::string program = command_;
-  std::string silent = "-s", titleFlag = "-t";
-  char* argv[] = {program.data(), silent.data(), titleFlag.data(), title.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, command_.c_str(), &setup.actions, &setup.attributes, argv, environ);
-  if (spawned != 0) raiseError(spawned == ENOENT ? err::kDeviceUnavailable : err::kDeviceIo);
+  ChildProcess spooler({command_, "-s", "-t", jobTitle_}, theirs.get());
+  if (spooler.startError() != 0)
+    raiseError(spooler.startError() == ENOENT ? err::kDeviceUnavailable : err::kDeviceIo);
   theirs.reset();
+  struct Told {
+    const std::function<void(int)>& tell;
+    explicit Told(const std::function<void(int)>& t, int group) : tell(t) {
+      if (tell) tell(group);
+    }
+    ~Told() {
+      if (tell) tell(0);
+    }
+  } told(tellSpooler_, spooler.group());
 
+  // No progress for the time-out, in sending or in ending, is the
+  // printer's time-out; the spooler goes with it.
+  double deadline = monotonicSeconds() + timeout_;
   bool delivered = true;
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::send(ours.get(), text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      delivered = false;
-      break;
+    const ssize_t n = ::send(ours.get(), text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = monotonicSeconds() + timeout_;
+      continue;
     }
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitReady(ours.get(), POLLOUT, deadline)) {
+        spooler.end();
+        raiseError(err::kDeviceTimeout);
+      }
+      continue;
+    }
+    delivered = false;
+    break;
   }
   ours.reset();
 
-  int status = 0;
-  pid_t waited;
-  do waited = ::waitpid(pid, &status, 0);
-  while (waited < 0 && errno == EINTR);
-  if (waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !delivered)
-    raiseError(err::kDeviceIo);
+  const auto status = spooler.waitExit(deadline);
+  if (!status) {
+    spooler.end();
+    raiseError(err::kDeviceTimeout);
+  }
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || !delivered) raiseError(err::kDeviceIo);
 }
 
 }  // namespace platform

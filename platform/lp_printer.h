@@ -5,6 +5,7 @@
 // printed document, in UTF-8 as today's spoolers expect.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -16,16 +17,23 @@ namespace platform {
 class LpPrinter : public PrinterDevice {
  public:
   // Jobs on the print queue carry `jobTitle`.
-  explicit LpPrinter(std::string jobTitle, std::filesystem::path port = "/dev/lp0", std::string command = "lp");
+  explicit LpPrinter(std::string jobTitle, std::filesystem::path port = "/dev/lp0", std::string command = "lp",
+                     double timeout = kPrinterTimeout);
 
   // Chooses the way to the printer: the port when it exists and can be
   // written, else the spooler; with neither, error 68.
   void open() override;
-  // Raw to the port; kept for the job on the spooler.
+  // Raw to the port; kept for the job on the spooler. A port that takes
+  // nothing for the time-out is error 24.
   void write(std::span<const std::uint8_t> bytes) override;
   // Hands the kept bytes to the spooler as one job (nothing when none were
-  // written); a job the spooler refuses is error 57.
+  // written); a job the spooler refuses is error 57. A spooler that takes
+  // nothing and does not end for the time-out is ended, and is error 24.
   void endJob() override;
+
+  // Told the spooler's process group while it runs and 0 once it is over,
+  // so that a program ended by a signal can end the spooler with it.
+  void onSpooler(std::function<void(int group)> tell) { tellSpooler_ = std::move(tell); }
 
   enum class Way { None, Port, Spooler };
   Way way() const { return way_; }
@@ -41,6 +49,8 @@ class LpPrinter : public PrinterDevice {
   std::string jobTitle_;
   std::filesystem::path port_;
   std::string command_;
+  double timeout_;
+  std::function<void(int)> tellSpooler_;
   Way way_ = Way::None;
   UniqueFd portFd_;
   std::string job_;

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-HeadlessHost::HeadlessHost() = default;
+HeadlessHost::HeadlessHost() { printerDevice.clock = &clock_; }
 
 void HeadlessPrinter::open() {
   ++opens;
@@ -22,6 +22,9 @@ void HeadlessPrinter::write(std::span<const std::uint8_t> data) {
         switch (fault) {
           case PrinterFault::OutOfPaper: raiseError(err::kOutOfPaper);
           case PrinterFault::NotReady: raiseError(err::kDeviceTimeout);
+          case PrinterFault::Stalled:
+            if (clock != nullptr) *clock += kPrinterTimeout;
+            raiseError(err::kDeviceTimeout);
           case PrinterFault::WriteFault: raiseError(err::kDeviceFault);
           default: raiseError(err::kDeviceIo);
         }

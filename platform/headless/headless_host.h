@@ -40,7 +40,9 @@ struct Sound {
   double frequency = 0, seconds = 0;
 };
 
-enum class PrinterFault { None, NoPort, OutOfPaper, NotReady, WriteFault, Other };
+// Stalled: the printer stops taking bytes, and the port gives up on it
+// after its time-out, waited for on the virtual clock.
+enum class PrinterFault { None, NoPort, OutOfPaper, NotReady, WriteFault, Other, Stalled };
 
 class HeadlessPrinter : public PrinterDevice {
  public:
@@ -55,6 +57,8 @@ class HeadlessPrinter : public PrinterDevice {
   // `faultAfter` more bytes have been accepted.
   PrinterFault fault = PrinterFault::None;
   std::size_t faultAfter = 0;
+  // The host's virtual clock, which a stalled printer moves on.
+  double* clock = nullptr;
 };
 
 class HeadlessHost : public Host {

@@ -30,6 +30,7 @@ struct Shared {
   std::array<std::size_t, 2> restoreLength{};
   std::atomic<int> active{-1};
   std::atomic<bool> redraw{false};
+  std::atomic<int> childGroup{0};
   std::array<struct sigaction, kEnding.size()> previousEnding{};
   std::array<struct sigaction, kWaking.size()> previousWaking{};
 };
@@ -49,6 +50,7 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
 
 extern "C" void onEnding(int signal) {
   // Only async-signal-safe calls from here on.
+  if (const int group = shared.childGroup.exchange(0); group > 0) ::kill(-group, SIGKILL);
   const int a = shared.active.exchange(-1);
   if (a >= 0) writeAll(shared.fd, shared.restore[static_cast<std::size_t>(a)].data(), shared.restoreLength[static_cast<std::size_t>(a)]);
   if (shared.haveModes) ::tcsetattr(shared.fd, TCSANOW, &shared.modes);
@@ -93,6 +95,7 @@ SignalGuard::~SignalGuard() {
   for (std::size_t i = 0; i < kWaking.size(); ++i) ::sigaction(kWaking[i], &shared.previousWaking[i], nullptr);
   for (std::size_t i = 0; i < kEnding.size(); ++i) ::sigaction(kEnding[i], &shared.previousEnding[i], nullptr);
   shared.active.store(-1);
+  shared.childGroup.store(0);
   shared.haveModes = false;
   ::close(shared.wakeRead);
   ::close(shared.wakeWrite);
@@ -116,6 +119,8 @@ void SignalGuard::setRestoreBytes(std::string_view bytes) {
   shared.restoreLength[next] = length;
   shared.active.store(static_cast<int>(next));
 }
+
+void SignalGuard::setChildGroup(int group) { shared.childGroup.store(group); }
 
 void SignalGuard::disarm() {
   shared.active.store(-1);

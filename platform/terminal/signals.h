@@ -29,6 +29,9 @@ class SignalGuard {
   // The bytes that leave the program's screen. Safe to call while the
   // handlers may run: they see either the old or the new string.
   void setRestoreBytes(std::string_view bytes);
+  // A process group the program has started and is waiting for (0: none);
+  // a signal that ends the program ends it too, so nothing is left behind.
+  void setChildGroup(int group);
   // The screen has been left normally: a signal now has nothing to undo.
   void disarm();
 };

@@ -58,13 +58,18 @@ timespec toTimespec(double seconds) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(Options options)
-    : options_(std::move(options)), printer_(std::make_unique<LpPrinter>(options_.jobTitle)) {
+TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   if (!::isatty(in_) || !::isatty(out_)) throw NoTerminal(NoTerminal::Reason::NotATerminal);
   if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal(NoTerminal::Reason::NoModes);
   // The handlers go in before ncurses starts, so that ncurses leaves
   // resizing and ending signals to the host.
   signals_.emplace(out_, modes_);
+  auto printer = std::make_unique<LpPrinter>(options_.jobTitle, "/dev/lp0", "lp", options_.printerTimeout);
+  // A signal that ends the program ends a spooler still at work too.
+  printer->onSpooler([this](int group) {
+    if (signals_) signals_->setChildGroup(group);
+  });
+  printer_ = std::move(printer);
   chooseUtf8();
   try {
     screen_.emplace(stdout, stdin);

@@ -49,6 +49,9 @@ class TerminalHost : public Host {
     // each print job on the system's print queue.
     std::function<std::u32string(int columns, int rows)> tooSmall;
     std::string jobTitle;
+    // The printer's device time-out; only a test build of the program
+    // shortens it, so that its tests need not sit through it.
+    double printerTimeout = kPrinterTimeout;
   };
 
   TerminalHost() : TerminalHost(Options{}) {}

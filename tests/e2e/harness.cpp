@@ -78,6 +78,7 @@ Terminal::Terminal(TerminalOptions options)
   const winsize size = windowSize(columns_, rows_);
   const std::string program = options_.program.string();
   const std::string termVariable = "TERM=" + options_.type;
+  const std::string pathVariable = "PATH=" + options_.path;
   const std::string directory = directory_.string();
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
@@ -88,7 +89,7 @@ Terminal::Terminal(TerminalOptions options)
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    std::vector<char*> env{const_cast<char*>(termVariable.c_str()), const_cast<char*>("PATH=/usr/bin:/bin")};
+    std::vector<char*> env{const_cast<char*>(termVariable.c_str()), const_cast<char*>(pathVariable.c_str())};
     // A leak report would change the exit status the tests look at.
     env.push_back(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"));
     env.push_back(nullptr);

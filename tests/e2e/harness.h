@@ -42,6 +42,8 @@ struct TerminalOptions {
   std::filesystem::path program = RUNA_BINARY;
   // The data files copied into the program's fresh working directory.
   bool withData = true;
+  // Where the program looks for the commands it runs (the print spooler).
+  std::string path = "/usr/bin:/bin";
   // Keeps every byte the program writes, for tests that look at the
   // byte stream itself rather than at the screen it makes.
   bool keepOutput = false;

@@ -5,7 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <fstream>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -159,6 +165,95 @@ TEST_F(LpPath, AnExistingPortIsWrittenRawAndKeptOpen) {
   printer.endJob();
   printer.write(bytesOf(line));
   EXPECT_EQ(readFile(port), line + line);
+  EXPECT_FALSE(fs::exists(dir / "jobs"));
+}
+
+// The stand-in's own script body in place of the one standIn() writes.
+void script(const fs::path& file, const std::string& body) {
+  writeFile(file, "#!/bin/sh\n" + body);
+  fs::permissions(file, fs::perms::owner_all);
+}
+
+// Whether a process still runs (zombies of processes handed to no one
+// count as ended).
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) != "Z";
+}
+
+TEST_F(LpPath, ASpoolerThatNeverEndsTimesOutAndIsEndedWithWhatItStarted) {
+  const std::pair<const char*, bool> kinds[] = {{"reads its job, then sleeps", true},
+                                                {"never reads", false}};
+  for (const auto& [what, reads] : kinds) {
+    SCOPED_TRACE(what);
+    const fs::path pids = dir / "pids";
+    fs::remove(pids);
+    script(dir / "bin" / "lp", std::string(reads ? "cat > /dev/null\n" : "") + "echo $$ > '" + pids.string() +
+                                   ".new'\nsleep 100000 &\necho $! >> '" + pids.string() + ".new'\nmv '" +
+                                   pids.string() + ".new' '" + pids.string() + "'\nwait\n");
+    ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
+    LpPrinter printer(kTitle, noPort(), "lp", 0.5);
+    printer.open();
+    // More than a socket buffer holds, so that one that never reads stops
+    // the sending.
+    const std::string big(reads ? 1000 : 4 << 20, 'x');
+    printer.write(bytesOf(big));
+    std::vector<int> told;
+    printer.onSpooler([&](int g) { told.push_back(g); });
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 24);
+    ASSERT_EQ(told.size(), 2u);
+    const int group = told[0];
+    EXPECT_GT(group, 0);
+    EXPECT_EQ(told[1], 0);
+    // The spooler was reaped: it is no child of ours any longer.
+    EXPECT_EQ(::waitpid(group, nullptr, WNOHANG), -1);
+    std::ifstream in(pids);
+    for (pid_t pid; in >> pid;) {
+      for (int i = 0; i < 100 && alive(pid); ++i) ::usleep(10000);
+      EXPECT_FALSE(alive(pid)) << pid;
+      ::kill(pid, SIGKILL);
+    }
+  }
+}
+
+TEST_F(LpPath, ASlowSpoolerThatKeepsReadingIsNoTimeOut) {
+  // 64 KiB every tenth of a second: 1.6 seconds in all for the job, more
+  // than three time-outs, yet never half a second without progress.
+  script(dir / "bin" / "lp",
+         "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do sleep 0.1; done\necho job >> '" +
+             (dir / "jobs").string() + "'\n");
+  ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
+  LpPrinter printer(kTitle, noPort(), "lp", 0.5);
+  printer.open();
+  const std::string big(16 << 16, 'x');
+  printer.write(bytesOf(big));
+  EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+  EXPECT_EQ(jobs(), 1);
+}
+
+TEST_F(LpPath, APortThatTakesNothingTimesOut) {
+  standIn(0);
+  const fs::path port = dir / "lp0";
+  ASSERT_EQ(::mkfifo(port.c_str(), 0600), 0);
+  // Without anyone at the other end the port is not there: the spooler
+  // is asked (the opening does not wait for a reader).
+  {
+    LpPrinter printer(kTitle, port, "lp", 0.3);
+    printer.open();
+    EXPECT_EQ(printer.way(), LpPrinter::Way::Spooler);
+  }
+  // With a reader that never reads, the port fills and stops taking bytes.
+  const int reader = ::open(port.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  LpPrinter printer(kTitle, port, "lp", 0.3);
+  printer.open();
+  EXPECT_EQ(printer.way(), LpPrinter::Way::Port);
+  const std::string big(1 << 20, 'x');
+  EXPECT_EQ(errorOf([&] { printer.write(bytesOf(big)); }), 24);
+  ::close(reader);
   EXPECT_FALSE(fs::exists(dir / "jobs"));
 }
 

@@ -149,4 +149,22 @@ TEST_F(Printing, EachPrinterFaultEndsTheRunWithItsNumber) {
   }
 }
 
+// A printer that stops taking bytes holds the program for the port's
+// time-out, 30 seconds on the host's clock, then fails as not ready.
+TEST_F(Printing, AStalledPrinterTimesOutAfterThirtySeconds) {
+  RunHost host;
+  host.printerDevice.fault = platform::PrinterFault::Stalled;
+  host.printerDevice.faultAfter = 71 * 3;
+  host.choose(k21);
+  host.press({kF9});
+  EXPECT_EQ(runa::run(host, dir.path()), 24);
+  EXPECT_EQ(runa::state.erl, 101);
+  EXPECT_EQ(host.printerDevice.bytes, printed(21, 23));
+  // The last wait is the one F9 came at: the trap waits for nothing.
+  ASSERT_EQ(host.keyScreens().size(), 3u);
+  const double pressed = host.snapshots.back().time;
+  EXPECT_GE(host.now() - pressed, platform::kPrinterTimeout);
+  EXPECT_LT(host.now() - pressed, platform::kPrinterTimeout + 1);
+}
+
 }  // namespace

@@ -1,0 +1,124 @@
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+timespec toTimespec(double seconds) {
+  seconds = std::max(0.0, seconds);
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = std::min(999999999L, static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9));
+  return ts;
+}
+
+// A process spawn's file actions and attributes, released with it.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+double monotonicSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+bool waitReady(int fd, short events, double deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const timespec ts = toTimespec(deadline - monotonicSeconds());
+    const int ready = ::ppoll(&p, 1, &ts, nullptr);
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, int input) {
+  SpawnSetup setup;
+  posix_spawn_file_actions_adddup2(&setup.actions, input, 0);
+  // Its messages would land on the program's screen.
+  posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<std::string> args = argv;
+  std::vector<char*> pointers;
+  for (std::string& a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  pid_t pid = 0;
+  startError_ = ::posix_spawnp(&pid, pointers[0], &setup.actions, &setup.attributes, pointers.data(), environ);
+  if (startError_ == 0) pid_ = pid;
+}
+
+std::optional<int> ChildProcess::waitExit(double deadline) {
+  if (status_ || pid_ <= 0) return status_;
+  // Readable once the process has exited.
+  const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  for (;;) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      status_ = status;
+      break;
+    }
+    if (got < 0 && errno != EINTR) {
+      status_ = 0;  // not ours to wait for any longer
+      break;
+    }
+    if (monotonicSeconds() >= deadline) break;
+    if (exited >= 0) {
+      waitReady(exited, POLLIN, deadline);
+    } else {
+      // A kernel without process descriptors: looked at a few times a second.
+      const timespec pause = toTimespec(std::min(0.05, deadline - monotonicSeconds()));
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  if (exited >= 0) ::close(exited);
+  return status_;
+}
+
+void ChildProcess::end() {
+  if (!running()) return;
+  ::kill(-pid_, SIGKILL);
+  int status = 0;
+  pid_t got;
+  do got = ::waitpid(pid_, &status, 0);
+  while (got < 0 && errno == EINTR);
+  status_ = status;
+}
+
+}  // namespace platform
