@@ -12,8 +12,9 @@ find_file(RUNA_CONSOLE_FONT ${RUNA_CONSOLE_FONT_NAME}
   NO_DEFAULT_PATH
   DOC "The 8 x 8 console font (${RUNA_CONSOLE_FONT_NAME}) the graphics font is made from")
 if(NOT EXISTS "${RUNA_CONSOLE_FONT}")
-  message(FATAL_ERROR "The console font ${RUNA_CONSOLE_FONT_NAME} was not found (RUNA_CONSOLE_FONT: "
-    "${RUNA_CONSOLE_FONT}): install the Debian package console-setup-linux (make deps).")
+  message(FATAL_ERROR "The console font ${RUNA_CONSOLE_FONT_NAME} is not at RUNA_CONSOLE_FONT "
+    "(${RUNA_CONSOLE_FONT}): install the Debian package console-setup-linux (make deps-run) "
+    "or set RUNA_CONSOLE_FONT to a copy of the font.")
 endif()
 
 add_executable(runa_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp
