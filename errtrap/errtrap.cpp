@@ -5,7 +5,6 @@
 #include "app/procedures.h"
 #include "app/state.h"
 #include "app/text.h"
-#include "errtrap/log_file.h"
 #include "errtrap/number_form.h"
 #include "platform/run_error.h"
 
@@ -33,10 +32,11 @@ std::string timeText(const platform::LocalTime& t) {
   return text;
 }
 
-void writerecord(LogFile& log) {
+// The record, appended line by line to the log open under file number `log`.
+void writerecord(int log) {
   const std::string bar(80, static_cast<char>(254));
   const std::string crlf = "\r\n";
-  auto line = [&](const std::string& text) { log.write(text + crlf); };
+  auto line = [&](const std::string& text) { pc.files.write(log, text + crlf); };
   auto value = [&](const char* label, float v) { line(zoned(dos(label)) + numberform(v)); };
 
   line(bar);
@@ -86,9 +86,9 @@ void errtrap() {
   const int where = state.erl;
   pc.files.closeAll();
   try {
-    LogFile log(pc.files.directory / kLogName);
+    const int log = pc.files.openAppend(kLogName);
     writerecord(log);
-    log.close();
+    pc.files.close(log);
   } catch (const platform::RunError& failure) {
     // The trap does not trap itself: report the second failure and stop,
     // keeping whatever part of the record reached the log.

@@ -12,14 +12,38 @@
 namespace platform {
 namespace {
 
-// Reading through a number that is not open (the PC's "bad file number").
+// Using a number that is not open (the PC's "bad file number"), and a
+// file the way it was not opened for ("bad file mode").
 constexpr int kBadFileNumber = 52;
+constexpr int kBadFileMode = 54;
+
+constexpr char kEndOfFile = 26;
+// The PC looked for end-of-file marks only in a file's last 128 bytes.
+constexpr off_t kTailWindow = 128;
 
 int openRetrying(const std::filesystem::path& path, int flags) {
   for (;;) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+// Puts the file's position at its end, before the end-of-file marks that
+// run to the very end, and cuts those off.
+void positionForAppending(int fd) {
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  // Not a seekable file (a device): nothing to look at, just append.
+  if (size < 0) return;
+  const off_t from = size > kTailWindow ? size - kTailWindow : 0;
+  char tail[kTailWindow];
+  ssize_t got;
+  do got = ::pread(fd, tail, static_cast<std::size_t>(size - from), from);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) raiseFileError(errno);
+  off_t start = size;
+  for (ssize_t i = got; i > 0 && tail[i - 1] == kEndOfFile; --i) start = from + i - 1;
+  if (start < size && ::ftruncate(fd, start) != 0) raiseFileError(errno);
+  if (::lseek(fd, start, SEEK_SET) < 0) raiseFileError(errno);
 }
 
 }  // namespace
@@ -35,6 +59,13 @@ int fileErrorNumber(int errnum) {
       return err::kDiskFull;
     case ENOMEDIUM:
       return err::kDiskNotReady;
+    // A medium that cannot be read as it should: the wrong kind, or one
+    // whose data fails its checks (what file systems report for a bad CRC
+    // or a damaged structure).
+    case EMEDIUMTYPE:
+    case EBADMSG:
+    case EUCLEAN:
+      return err::kDiskMedia;
     case EIO:
       return err::kDeviceIo;
     default:
@@ -52,6 +83,14 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+}
+
+int UniqueFd::close() {
+  if (fd_ < 0) return 0;
+  // Linux frees the descriptor even when close fails, so it is never
+  // closed twice; an interrupted close has done its work.
+  const int result = ::close(release());
+  return result != 0 && errno != EINTR ? errno : 0;
 }
 
 int FileTable::open(std::string_view name, int recordLength) {
@@ -77,6 +116,22 @@ int FileTable::open(std::string_view name, int recordLength) {
     }
   }
 
+  return add(std::move(e));
+}
+
+int FileTable::openAppend(std::string_view name) {
+  const std::filesystem::path path = directory / std::filesystem::path(name);
+  Entry e;
+  e.access = Access::Append;
+  e.writable = true;
+  // Read too: the end-of-file marks are looked for before writing.
+  e.fd.reset(openRetrying(path, O_RDWR | O_CREAT));
+  if (!e.fd) raiseFileError(errno);
+  positionForAppending(e.fd.get());
+  return add(std::move(e));
+}
+
+int FileTable::add(Entry e) {
   int number = 1;
   while (open_.contains(number)) ++number;
   e.serial = nextSerial_++;
@@ -84,10 +139,25 @@ int FileTable::open(std::string_view name, int recordLength) {
   return number;
 }
 
+void FileTable::close(int number) {
+  const auto it = open_.find(number);
+  if (it == open_.end()) return;
+  Entry e = std::move(it->second);
+  open_.erase(it);
+  const int failed = e.fd.close();
+  if (failed != 0 && e.access == Access::Append) raiseFileError(failed);
+}
+
 const FileTable::Entry& FileTable::entry(int number) const {
   const auto it = open_.find(number);
   if (it == open_.end()) raiseError(kBadFileNumber);
   return it->second;
+}
+
+const FileTable::Entry& FileTable::entry(int number, Access access) const {
+  const Entry& e = entry(number);
+  if (e.access != access) raiseError(kBadFileMode);
+  return e;
 }
 
 bool FileTable::writable(int number) const { return entry(number).writable; }
@@ -97,7 +167,7 @@ std::uint64_t FileTable::serial(int number) const { return entry(number).serial;
 std::string FileTable::readRecord(int number, long k) const { return readRecords(number, k, 1); }
 
 std::string FileTable::readRecords(int number, long k, std::size_t count) const {
-  const Entry& e = entry(number);
+  const Entry& e = entry(number, Access::Records);
   if (count == 0) return {};
   if (k < 1) raiseError(err::kBadRecordNumber);
   const auto length = static_cast<std::size_t>(e.recordLength);
@@ -120,6 +190,18 @@ std::string FileTable::readRecords(int number, long k, std::size_t count) const 
     got += static_cast<std::size_t>(n);
   }
   return block;
+}
+
+void FileTable::write(int number, std::string_view bytes) {
+  const Entry& e = entry(number, Access::Append);
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(e.fd.get(), bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      raiseFileError(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
 }
 
 std::string OpenFile::record(long k) const {

@@ -11,7 +11,7 @@
 namespace platform {
 
 // The run-time error that a failed file operation raises, from the
-// system's error code.
+// system's error code: the PC's one table for every file it opens.
 int fileErrorNumber(int errnum);
 [[noreturn]] void raiseFileError(int errnum);
 
@@ -34,6 +34,9 @@ class UniqueFd {
     return fd;
   }
   void reset(int fd = -1);
+  // Closes the descriptor now: 0, or the system's error code when the
+  // close failed (a write error may be reported only then).
+  int close();
 
  private:
   int fd_ = -1;
@@ -51,13 +54,25 @@ class FileTable {
   // error of its cause.
   int open(std::string_view name, int recordLength);
 
-  // Record k of an open file: its bytes from offset (k - 1) x L, those past
-  // the end of the file read as zero bytes. k below 1 is error 63.
+  // Opens `name` for appending text and gives its file number. A missing
+  // file is created empty. Writing starts at the end of the file, over the
+  // end-of-file marks (character 26) that end it: the PC looked for them in
+  // the last 128 bytes only, and a 26 with any other byte after it is data
+  // and is kept. A file that cannot be opened for writing raises the error
+  // of its cause.
+  int openAppend(std::string_view name);
+
+  // Record k of a file opened for records: its bytes from offset
+  // (k - 1) x L, those past the end of the file read as zero bytes. k below
+  // 1 is error 63.
   std::string readRecord(int number, long k) const;
   // Records k .. k + count - 1 as one block of count x L bytes, read in one
   // go; the bytes past the end of the file read as zero bytes, as for a
   // single record. k below 1 is error 63 unless nothing is asked for.
   std::string readRecords(int number, long k, std::size_t count) const;
+
+  // Writes bytes at the end of a file opened for appending.
+  void write(int number, std::string_view bytes);
 
   bool isOpen(int number) const { return open_.contains(number); }
   // Whether the file was opened for writing too.
@@ -66,18 +81,24 @@ class FileTable {
   std::uint64_t serial(int number) const;
   std::size_t openCount() const { return open_.size(); }
 
-  // Closing a number that is not open does nothing.
-  void close(int number) { open_.erase(number); }
+  // Closing a number that is not open does nothing. Closing a file opened
+  // for appending raises the error of a failed close; every other close,
+  // and closeAll, end without a word.
+  void close(int number);
   void closeAll() { open_.clear(); }
 
  private:
+  enum class Access { Records, Append };
   struct Entry {
     UniqueFd fd;
+    Access access = Access::Records;
     int recordLength = 0;
     bool writable = false;
     std::uint64_t serial = 0;
   };
+  const Entry& entry(int number, Access access) const;
   const Entry& entry(int number) const;
+  int add(Entry e);
 
   std::map<int, Entry> open_;
   std::uint64_t nextSerial_ = 1;

@@ -140,9 +140,10 @@ TEST_F(Files, AFileThatCannotBeOpenedGivesThePathError) {
 }
 
 TEST(FileErrors, TheSystemsCausesMapToThePCsNumbers) {
-  const std::pair<int, int> cases[] = {{EACCES, 70}, {EPERM, 70},   {EROFS, 70},  {ENOSPC, 61},
-                                       {EIO, 57},    {ENOENT, 75},  {ENOTDIR, 75}, {EISDIR, 75},
-                                       {EMFILE, 75}, {ENAMETOOLONG, 75}};
+  const std::pair<int, int> cases[] = {
+      {EACCES, 70},      {EPERM, 70},  {EROFS, 70},   {ENOSPC, 61},  {EDQUOT, 61}, {ENOMEDIUM, 71},
+      {EMEDIUMTYPE, 72}, {EBADMSG, 72}, {EUCLEAN, 72}, {EIO, 57},     {ENOENT, 75}, {ENOTDIR, 75},
+      {EISDIR, 75},      {EMFILE, 75}, {ENAMETOOLONG, 75}};
   for (const auto& [errnum, number] : cases) EXPECT_EQ(platform::fileErrorNumber(errnum), number) << errnum;
 }
 
