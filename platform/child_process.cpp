@@ -68,7 +68,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, int input) {
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
+  // What the program ignores is not the spooler's business.
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   posix_spawnattr_setpgroup(&setup.attributes, 0);

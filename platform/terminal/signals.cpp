@@ -13,9 +13,27 @@
 namespace platform::terminal {
 namespace {
 
-constexpr std::array<int, 13> kEnding{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
-                                      SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
+// Every signal whose default action ends the process (the real-time ones
+// come on top, counted at run time). SIGKILL cannot be caught; SIGXFSZ is
+// ignored instead, so that a write past the file-size limit fails with an
+// error the program reports rather than ending it.
+constexpr int kEnding[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,   SIGPIPE, SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGTRAP,
+    SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr std::array<int, 2> kWaking{SIGWINCH, SIGCONT};
+
+template <class F>
+void forEachEnding(F each) {
+  for (const int s : kEnding) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
 
 // What the handlers read. A handler can reach nothing else, so this one
 // record lives outside any object; the guard owns it while it exists.
@@ -31,8 +49,8 @@ struct Shared {
   std::atomic<int> active{-1};
   std::atomic<bool> redraw{false};
   std::atomic<int> childGroup{0};
-  std::array<struct sigaction, kEnding.size()> previousEnding{};
-  std::array<struct sigaction, kWaking.size()> previousWaking{};
+  // What each signal did before, by number, to be put back.
+  std::array<struct sigaction, NSIG> previous{};
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
@@ -82,18 +100,25 @@ SignalGuard::SignalGuard(int fd, const termios& modes) {
   ending.sa_handler = onEnding;
   sigfillset(&ending.sa_mask);
   ending.sa_flags = SA_RESETHAND;
-  for (std::size_t i = 0; i < kEnding.size(); ++i) ::sigaction(kEnding[i], &ending, &shared.previousEnding[i]);
+  forEachEnding([&](int s) { ::sigaction(s, &ending, &shared.previous[static_cast<std::size_t>(s)]); });
 
   struct sigaction waking {};
   waking.sa_handler = onWake;
   sigemptyset(&waking.sa_mask);
   waking.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kWaking.size(); ++i) ::sigaction(kWaking[i], &waking, &shared.previousWaking[i]);
+  for (const int s : kWaking) ::sigaction(s, &waking, &shared.previous[static_cast<std::size_t>(s)]);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &shared.previous[SIGXFSZ]);
 }
 
 SignalGuard::~SignalGuard() {
-  for (std::size_t i = 0; i < kWaking.size(); ++i) ::sigaction(kWaking[i], &shared.previousWaking[i], nullptr);
-  for (std::size_t i = 0; i < kEnding.size(); ++i) ::sigaction(kEnding[i], &shared.previousEnding[i], nullptr);
+  const auto putBack = [](int s) { ::sigaction(s, &shared.previous[static_cast<std::size_t>(s)], nullptr); };
+  putBack(SIGXFSZ);
+  for (const int s : kWaking) putBack(s);
+  forEachEnding(putBack);
   shared.active.store(-1);
   shared.childGroup.store(0);
   shared.haveModes = false;

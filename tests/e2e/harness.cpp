@@ -86,6 +86,10 @@ Terminal::Terminal(TerminalOptions options)
     // The program gets a plain environment: the terminal type and no more.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    if (options_.fileSizeLimit) {
+      const rlimit size{*options_.fileSizeLimit, *options_.fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};

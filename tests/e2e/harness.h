@@ -44,6 +44,8 @@ struct TerminalOptions {
   bool withData = true;
   // Where the program looks for the commands it runs (the print spooler).
   std::string path = "/usr/bin:/bin";
+  // A limit on the size of the files the program writes (RLIMIT_FSIZE).
+  std::optional<rlim_t> fileSizeLimit;
   // Keeps every byte the program writes, for tests that look at the
   // byte stream itself rather than at the screen it makes.
   bool keepOutput = false;

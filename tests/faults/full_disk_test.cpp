@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "harness.h"
+#include "screens.h"
 
 namespace e2e {
 namespace {
@@ -43,6 +45,28 @@ TEST(FullDisk, TheTrapStopsWithAShortReportAndGivesTheTerminalBack) {
   // The log is still the full disk: nothing was made in its place.
   EXPECT_TRUE(fs::is_symlink(log));
   EXPECT_EQ(fs::read_symlink(log), "/dev/full");
+}
+
+// A file-size limit reached while the record is written: the write fails
+// (the limit's signal must not end the program), the trap's own failure
+// path reports it, the run ends with the first failure's number, and what
+// was written of the record stays.
+TEST(FileSizeLimit, TheTrapReportsTheFailedWriteAndEndsWithTheFirstError) {
+  TerminalOptions options;
+  options.fileSizeLimit = 1000;
+  Terminal t(options);
+  fs::remove(t.directory() / "runabaza.dat");
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.send("\r");
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status) << t.dump();
+  ASSERT_TRUE(WIFEXITED(*status)) << (WIFSIGNALED(*status) ? strsignal(WTERMSIG(*status)) : "") << "\n" << t.dump();
+  EXPECT_EQ(WEXITSTATUS(*status), 63);
+  expectRestored(t);
+  const auto report = t.find(U"Ошибка 75 при записи runa-!!!.err");
+  ASSERT_TRUE(report) << t.dump();
+  EXPECT_FALSE(t.contains(U"Возникла ошибка")) << t.dump();
+  EXPECT_EQ(fs::file_size(t.directory() / "runa-!!!.err"), 1000u);
 }
 
 }  // namespace

@@ -82,5 +82,27 @@ TEST(Signals, AnEndingOrACrashAnywhereGivesTheTerminalBack) {
   }
 }
 
+// Not only the usual ones: every signal whose default would end the
+// program, the real-time ones included, first gives the terminal back.
+TEST(Signals, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {
+  const int signals[] = {SIGUSR1, SIGUSR2,  SIGALRM,      SIGVTALRM,    SIGPROF, SIGPWR, SIGSTKFLT,
+                         SIGIO,   SIGXCPU,  SIGRTMIN,     SIGRTMIN + 1, SIGRTMAX - 1, SIGRTMAX};
+  for (const int signal : signals) {
+    SCOPED_TRACE(std::to_string(signal) + " " + strsignal(signal));
+    Terminal t;
+    ASSERT_TRUE(t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible() && t.contains(U"R"); }))
+        << t.dump();
+    ASSERT_FALSE(t.modes().c_lflag & ICANON);
+    ASSERT_EQ(::kill(t.pid(), signal), 0);
+    const auto status = t.waitExit();
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    expectRestored(t);
+    for (int r = 0; r < t.rows(); ++r)
+      EXPECT_EQ(t.row(r).find_first_not_of(U' '), std::u32string::npos) << "row " << r << "\n" << t.dump();
+  }
+}
+
 }  // namespace
 }  // namespace e2e
