@@ -56,21 +56,28 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 Shared shared;
 
-void writeAll(int fd, const char* bytes, std::size_t length) {
+// Writes what the terminal takes at once and gives up on the rest: a
+// terminal that has stopped reading must not keep a dying program alive.
+// The file's own mode is given back, since the shell shares it.
+void writeWithoutWaiting(int fd, const char* bytes, std::size_t length) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   while (length > 0) {
     const ssize_t n = ::write(fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) break;
     bytes += n;
     length -= static_cast<std::size_t>(n);
   }
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags);
 }
 
 extern "C" void onEnding(int signal) {
   // Only async-signal-safe calls from here on.
   if (const int group = shared.childGroup.exchange(0); group > 0) ::kill(-group, SIGKILL);
   const int a = shared.active.exchange(-1);
-  if (a >= 0) writeAll(shared.fd, shared.restore[static_cast<std::size_t>(a)].data(), shared.restoreLength[static_cast<std::size_t>(a)]);
+  if (a >= 0) writeWithoutWaiting(shared.fd, shared.restore[static_cast<std::size_t>(a)].data(), shared.restoreLength[static_cast<std::size_t>(a)]);
   if (shared.haveModes) ::tcsetattr(shared.fd, TCSANOW, &shared.modes);
   // The handler was installed to run once: the default action now ends
   // the program, and the parent sees the signal itself.

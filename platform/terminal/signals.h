@@ -3,13 +3,14 @@
 //
 // A signal that ends the program (every signal whose default is to end the
 // process: TERM, HUP, INT, QUIT, PIPE, the crash signals, USR1, ALRM, the
-// real-time ones, ...) first puts the terminal back: a byte string
-// prepared in advance is written with write(2), the saved terminal modes
-// are set again, and the signal is raised once more with its default
-// action, so the program ends with status 128 + the signal number. The
-// file-size limit's signal (XFSZ) is ignored: the write that meets the
-// limit fails, and the program reports that failure itself. A resize or a return from a stop
-// only wakes the host through a pipe; the host redraws in its own time.
+// real-time ones, ...) first puts the terminal back: a byte string prepared
+// in advance is written with write(2) as far as the terminal takes it at
+// once (one that has stopped reading gets none of it), the saved modes are
+// set again, and the signal is raised once more with its default action,
+// so the program ends with status 128 + the signal number. The file-size
+// limit's signal (XFSZ) is ignored: the write that meets the limit fails,
+// and the program reports that failure itself. A resize or a return from a
+// stop only wakes the host through a pipe; the host redraws in its own time.
 #include <termios.h>
 
 #include <string_view>

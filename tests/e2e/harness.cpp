@@ -228,7 +228,7 @@ void Terminal::hangUp() {
   eof_ = true;
 }
 
-std::optional<int> Terminal::waitExit(double limit) {
+std::optional<int> Terminal::waitExit(double limit, bool reading) {
   if (status_) return status_;
   // Readable once the program has ended.
   const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
@@ -244,7 +244,7 @@ std::optional<int> Terminal::waitExit(double limit) {
     const double left = deadline - seconds();
     if (left <= 0) break;
     // Reading on keeps the program from blocking on a full terminal.
-    pollfd fds[2] = {{exited, POLLIN, 0}, {eof_ ? -1 : master_, POLLIN, 0}};
+    pollfd fds[2] = {{exited, POLLIN, 0}, {eof_ || !reading ? -1 : master_, POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(left * 1000) + 1);
     if (fds[1].revents != 0) pump(0);
   }

@@ -85,7 +85,8 @@ class Terminal {
   // Closes the terminal's side, as when its window is closed.
   void hangUp();
   // The exit status (as waitpid gives it) once the program has ended.
-  std::optional<int> waitExit(double seconds = 10);
+  // Unless `reading` is false, the program's output is read meanwhile.
+  std::optional<int> waitExit(double seconds = 10, bool reading = true);
   pid_t pid() const { return pid_; }
   // What the program used in all, once it has ended.
   const rusage& usage() const { return usage_; }

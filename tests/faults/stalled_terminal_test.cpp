@@ -1,0 +1,65 @@
+// A terminal that stops reading: the program's output backs up until its
+// writes wait. A signal that ends the program must still end it: what
+// cannot be written at once of the restore is given up, the modes are put
+// back, and the program ends by the signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+// The system call the program is in, as the kernel tells: its number, or
+// "running".
+std::string systemCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call;
+  in >> call;
+  return call;
+}
+
+bool writing(pid_t pid) {
+  // A write blocked for good stays blocked: looked at twice.
+  const std::string inWrite = std::to_string(SYS_write);
+  if (systemCall(pid) != inWrite) return false;
+  ::usleep(50000);
+  return systemCall(pid) == inWrite;
+}
+
+TEST(StalledTerminal, ASignalEndsTheProgramWhoseOutputNoLongerGoesOut) {
+  Terminal t;
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.settle(0.2);
+  // Nothing is read from here on. Every resize makes the program draw the
+  // whole screen again, until the terminal's buffer is full.
+  const std::size_t before = t.bytesRead();
+  for (int i = 0; i < 200 && !writing(t.pid()); ++i) {
+    t.resize(i % 2 ? 200 : 190, i % 2 ? 70 : 60);
+    ::usleep(20000);
+  }
+  ASSERT_TRUE(writing(t.pid())) << "the program's output never backed up";
+  ASSERT_EQ(t.bytesRead(), before);
+
+  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+  const auto status = t.waitExit(5, /*reading=*/false);
+  ASSERT_TRUE(status) << "the program still waits in system call " << systemCall(t.pid());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  // The modes were put back even though the screen's bytes could not go.
+  const termios m = t.modes();
+  EXPECT_TRUE(m.c_lflag & ICANON);
+  EXPECT_TRUE(m.c_lflag & ECHO);
+  EXPECT_TRUE(m.c_lflag & ISIG);
+  EXPECT_TRUE(m.c_oflag & OPOST);
+}
+
+}  // namespace
+}  // namespace e2e
