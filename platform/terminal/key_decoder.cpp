@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cp866.h"
+#include "platform/pc_keys.h"
 
 namespace platform::terminal {
 namespace {
@@ -15,79 +16,20 @@ constexpr char kEsc = '\x1b';
 // Modifier bits as terminals encode them: the parameter is 1 + the bits.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
-// The keys that terminals send as sequences, with the PC's scan codes for
-// them plain and with Shift, Ctrl and Alt. A shifted cursor key is the
-// cursor key itself on the PC.
-enum class Named { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Insert, Delete };
-
-struct Scans {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr std::array<Scans, 22> kScans{{
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},
-}};
+// The keys that terminals send as sequences; Meta counts as Alt.
+using Named = NamedKey;
 
 KeyEvent named(Named key, int mods) {
-  const Scans& s = kScans[static_cast<std::size_t>(key)];
-  if (mods & (kAlt | kMeta)) return extendedKey(s.alt);
-  if (mods & kCtrl) return extendedKey(s.ctrl);
-  if (mods & kShift) return extendedKey(s.shift);
-  return extendedKey(s.plain);
+  int pc = 0;
+  if (mods & (kAlt | kMeta)) pc |= modifier::kAlt;
+  if (mods & kCtrl) pc |= modifier::kCtrl;
+  if (mods & kShift) pc |= modifier::kShift;
+  return namedKey(key, pc);
 }
-
-Named functionKeyNamed(int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); }
 
 Decoded key(KeyEvent k, std::size_t length) { return {Kind::Key, k, length}; }
 Decoded nothing(std::size_t length) { return {Kind::Nothing, {}, length}; }
 Decoded incomplete() { return {Kind::Incomplete, {}, 0}; }
-
-// Where the keys of the Latin layout lie, for the Alt scan codes; the
-// Cyrillic layout (ЙЦУКЕН) shares the keys, so Alt with a Cyrillic letter
-// gives the same code as Alt with the Latin letter on that key.
-std::optional<std::uint8_t> altScan(char32_t ch) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  static constexpr std::uint8_t kStarts[] = {16, 30, 43};
-  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
-  if (ch >= 0x410 && ch <= 0x42F) ch += 0x20;  // Cyrillic capitals to small
-  if (ch == 0x401) ch = 0x451;
-  if (ch >= 0x430 && ch <= 0x44F) {
-    static constexpr std::string_view kLatinOfCyrillic = "f,dult;pbqrkvyjghcnea[wxio]sm'.z";
-    ch = static_cast<unsigned char>(kLatinOfCyrillic[ch - 0x430]);
-  } else if (ch == 0x451) {
-    ch = '`';
-  }
-  if (ch >= 0x80) return std::nullopt;
-  for (std::size_t row = 0; row < 3; ++row) {
-    const auto at = kRows[row].find(static_cast<char>(ch));
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kStarts[row] + at);
-  }
-  switch (ch) {
-    case '-': return 130;
-    case '=': return 131;
-    case '\r': return 28;
-    case '\t': return 165;
-    case 0x7f:
-    case 0x08: return 14;
-    default: return std::nullopt;
-  }
-}
-
-// Alt with a character. Alt+1, Alt+9 and Alt+0 stand in for F1, F9 and
-// F10, which many terminals keep for themselves.
-std::optional<KeyEvent> altKey(char32_t ch) {
-  if (ch == '1') return functionKey(1);
-  if (ch == '9') return functionKey(9);
-  if (ch == '0') return functionKey(10);
-  if (ch >= '2' && ch <= '8') return extendedKey(static_cast<std::uint8_t>(119 + (ch - '0')));
-  if (const auto scan = altScan(ch)) return extendedKey(*scan);
-  return std::nullopt;
-}
 
 // A byte below 128 typed by itself.
 KeyEvent asciiKey(std::uint8_t byte) {

@@ -1,7 +1,8 @@
-// Builds the 8 x 8 CP866 font of the graphics screen from a Linux console
-// font (PSF1 or PSF2, gzip-compressed, with a Unicode table): each CP866
-// byte takes the glyph that the console font maps to the byte's character.
-// Usage: runa_fontgen <font.psf.gz> <output header>
+// Builds a CP866 font, 8 x 8 for the graphics screen or 8 x 16 for a text
+// screen drawn as pixels, from a Linux console font (PSF1 or PSF2,
+// gzip-compressed, with a Unicode table): each CP866 byte takes the glyph
+// that the console font maps to the byte's character.
+// Usage: runa_fontgen <font.psf.gz> <output header> [8 | 16]
 #include <zlib.h>
 
 #include <array>
@@ -129,16 +130,19 @@ std::optional<char32_t> alias(char32_t cp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: runa_fontgen <font.psf.gz> <output header>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: runa_fontgen <font.psf.gz> <output header> [glyph height, 8 or 16]\n";
     return 2;
   }
   try {
+    const std::string heightArg = argc == 4 ? argv[3] : "8";
+    if (heightArg != "8" && heightArg != "16") throw std::runtime_error("the glyph height must be 8 or 16");
+    const int height = std::stoi(heightArg);
     const ConsoleFont font = parsePsf(readGzip(argv[1]));
-    if (font.width != 8 || font.height != 8)
+    if (font.width != 8 || font.height != height)
       throw std::runtime_error("the font is " + std::to_string(font.width) + " x " +
-                               std::to_string(font.height) + ", not 8 x 8");
-    std::array<std::array<std::uint8_t, 8>, 256> table{};
+                               std::to_string(font.height) + ", not 8 x " + heightArg);
+    std::vector<std::vector<std::uint8_t>> table(256);
     std::string missing;
     for (int byte = 0; byte < 256; ++byte) {
       const char32_t cp = platform::cp866::glyph(static_cast<std::uint8_t>(byte));
@@ -153,22 +157,24 @@ int main(int argc, char** argv) {
         }();
         continue;
       }
-      for (int row = 0; row < 8; ++row) table[byte][row] = font.glyphs[found->second][row];
+      table[static_cast<std::size_t>(byte)] = font.glyphs[found->second];
     }
     if (!missing.empty()) throw std::runtime_error("the font lacks" + missing);
 
+    const std::string space = "font8x" + heightArg;
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << "// Generated at build time by runa_fontgen from " << argv[1] << ".\n"
         << "#pragma once\n#include <array>\n#include <cstdint>\n\n"
-        << "namespace platform::font8x8 {\n\n"
+        << "namespace platform::" << space << " {\n\n"
         << "// Glyph rows of each CP866 byte, top row first, leftmost pixel in bit 7.\n"
-        << "inline constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphs = {{\n";
-    for (int byte = 0; byte < 256; ++byte) {
+        << "inline constexpr std::array<std::array<std::uint8_t, " << heightArg << ">, 256> kGlyphs = {{\n";
+    for (const auto& glyph : table) {
       out << "    {{";
-      for (int row = 0; row < 8; ++row) out << (row ? ", " : "") << static_cast<int>(table[byte][row]);
+      for (int row = 0; row < height; ++row)
+        out << (row ? ", " : "") << static_cast<int>(glyph[static_cast<std::size_t>(row)]);
       out << "}},\n";
     }
-    out << "}};\n\n}  // namespace platform::font8x8\n";
+    out << "}};\n\n}  // namespace platform::" << space << "\n";
     out.close();
     if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
   } catch (const std::exception& e) {
