@@ -1,4 +1,4 @@
-# The two commands: `make run` and `make test`.
+# The commands: `make run`, `make web` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN := build-asan
@@ -8,17 +8,25 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 20
 SECONDS ?= 600
 RUNDIR := $(BUILD)/run
+WEB := build-web
+WEB_PORT ?= 8080
+# emcc runs its JavaScript parts on node.js with Debian's own modules.
+EMENV := NODE_PATH=/usr/share/nodejs
 # The tree of `make test` and `make bench`: the program with its tests, and
 # its benchmarks built only by `make bench`. `make run` and `make install`
 # build only what they need in it, and configure it plainly when it is new.
 BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 
-.PHONY: run test deps deps-run build build-run build-asan install clean bench fuzz fuzz-run fuzz-long
+.PHONY: run test deps deps-run deps-web build build-run build-asan install clean bench fuzz fuzz-run fuzz-long \
+  web web-run test-web
 
 # The packages for running alone, and for everything.
 deps-run:
 	@sh scripts/install-deps.sh run
+
+deps-web:
+	@sh scripts/install-deps.sh web
 
 deps:
 	@sh scripts/install-deps.sh test
@@ -42,6 +50,24 @@ build-asan: deps
 run: build-run
 	cd $(RUNDIR) && ../runa
 
+# The web page: a static site in build-web/site, compiled with emscripten;
+# the data compiler and the font generator run natively from build/.
+web: deps-web $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target runadata runa_fontgen
+	$(EMENV) emcmake cmake -S platform/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	$(EMENV) cmake --build $(WEB) -j $(JOBS)
+	@echo "The site is in $(WEB)/site/: put that folder on any web server."
+
+web-run: web
+	node platform/web/serve.mjs $(WEB)/site $(WEB_PORT)
+
+# The page in headless chromium, each step compared with the headless host
+# (whose side, runa_web_oracle, the test build makes).
+test-web: web build
+	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	RUNA_SITE=$(abspath $(WEB))/site RUNA_ORACLE=$(abspath $(BUILD))/tests/web/runa_web_oracle \
+	  node --test tests/web/*.test.mjs
+
 # Installs under PREFIX (default /usr/local): the program, its data, the
 # data tool and the man page.
 PREFIX ?= /usr/local
@@ -60,10 +86,11 @@ fuzz-run: fuzz
 fuzz-long: fuzz
 	sh tests/fuzz/run.sh $(FUZZ) $(SECONDS)
 
-test: build build-asan fuzz
+test: build build-asan fuzz web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+	$(MAKE) --no-print-directory test-web
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target runabench

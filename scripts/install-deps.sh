@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that one set of work needs, only those that
-# are missing: install-deps.sh run (building and running the program) or
-# install-deps.sh test (everything: also the tests, the benchmarks and the
-# fuzz programs). Any further arguments are more packages to install.
+# are missing: install-deps.sh run (building and running the program),
+# install-deps.sh web (building the web page too) or install-deps.sh test
+# (everything: also the tests, the benchmarks and the fuzz programs). Any
+# further arguments are more packages to install.
 set -eu
 set_name=${1:-test}
 [ $# -gt 0 ] && shift
@@ -10,10 +11,14 @@ set_name=${1:-test}
 RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
 # ncurses-term: the terminal types the end-to-end tests run the program in.
 TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang"
+# The web page's compiler, node.js, which it runs on, and the browser the
+# page's tests run in.
+WEB_PACKAGES="emscripten nodejs"
 case $set_name in
   run) PACKAGES="$RUN_PACKAGES" ;;
-  test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
-  *) echo "usage: install-deps.sh [run|test] [package...]" >&2; exit 2 ;;
+  web) PACKAGES="$RUN_PACKAGES $WEB_PACKAGES" ;;
+  test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES $WEB_PACKAGES chromium" ;;
+  *) echo "usage: install-deps.sh [run|web|test] [package...]" >&2; exit 2 ;;
 esac
 PACKAGES="$PACKAGES $*"
 
@@ -39,6 +44,11 @@ if [ "$set_name" = test ]; then
   elif ! fuzzer_runtime_found; then
     missing="$missing libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
   fi
+fi
+# npm installs the browser tests' driver: Debian's, where node.js came
+# without one of its own.
+if [ "$set_name" = test ] && ! command -v npm >/dev/null 2>&1; then
+  missing="$missing npm"
 fi
 [ -z "$missing" ] && exit 0
 

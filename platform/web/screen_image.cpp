@@ -2,7 +2,7 @@
 
 #include "cp866_font16.h"
 #include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/display_memory.h"
 #include "platform/palette.h"
 
 namespace platform::web {

@@ -7,10 +7,6 @@
 
 #include "platform/display_memory.h"
 
-namespace platform {
-enum class Mode;
-}
-
 namespace platform::web {
 
 inline constexpr int kImageWidth = 640, kImageHeight = 400;

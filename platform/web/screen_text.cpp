@@ -4,7 +4,7 @@
 
 #include "platform/cp866.h"
 #include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/display_memory.h"
 
 namespace platform::web {
 namespace {

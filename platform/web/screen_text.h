@@ -7,10 +7,6 @@
 
 #include "platform/display_memory.h"
 
-namespace platform {
-enum class Mode;
-}
-
 namespace platform::web {
 
 // The rows in UTF-8: 80 characters each on the text page (a zero byte as a

@@ -10,7 +10,7 @@
 
 #include "app/run.h"
 #include "platform/cp866.h"
-#include "platform/machine.h"
+#include "platform/display_memory.h"
 #include "platform/run_error.h"
 #include "platform/web/key_map.h"
 #include "platform/web/screen_image.h"

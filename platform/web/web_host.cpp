@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/machine.h"
+#include "platform/keyboard.h"
 
 namespace platform::web {
 namespace {
@@ -19,8 +19,9 @@ EM_JS(void, pageTone, (double frequency, double seconds), { Module.page.tone(fre
 
 }  // namespace
 
-void WebHost::present(const Machine& machine) {
-  pagePresent(machine.memory.bytes.data(), machine.mode == Mode::Graphics);
+void WebHost::present(const DisplayMemory& memory, Mode mode) {
+  // The page copies the frame at once.
+  pagePresent(memory.bytes.data(), mode == Mode::Graphics);
 }
 
 bool WebHost::takeKeys(Keyboard& keyboard) {
@@ -35,11 +36,15 @@ bool WebHost::takeKeys(Keyboard& keyboard) {
 void WebHost::pollKeys(Keyboard& keyboard) { takeKeys(keyboard); }
 
 void WebHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
-  if (takeKeys(keyboard)) return;
-  if (!deadline && !keyboard.empty()) return;
-  if (deadline && now() >= *deadline) return;
-  pageWait(deadline ? *deadline * 1000 : -1);
-  takeKeys(keyboard);
+  // Keys that reached the page before the call end the wait at once;
+  // those already in the buffer do not count.
+  for (;;) {
+    if (takeKeys(keyboard)) return;
+    if (deadline && now() >= *deadline) return;
+    // The page settles the promise early only for a key, or when its timer
+    // (whole milliseconds) ran out just short of the deadline.
+    pageWait(deadline ? *deadline * 1000 : -1);
+  }
 }
 
 double WebHost::now() { return emscripten_get_now() / 1000; }

@@ -13,10 +13,8 @@ namespace platform::web {
 
 class WebHost : public Host {
  public:
-  void present(const Machine& machine) override;
+  void present(const DisplayMemory& memory, Mode mode) override;
   void pollKeys(Keyboard& keyboard) override;
-  // Ends when a key arrives during the wait or at the deadline; a wait
-  // without a deadline also ends at once when a key is already waiting.
   void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
   double now() override;
   LocalTime localTime() override;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/run.h"
-#include "app/state.h"
 #include "cp866_font16.h"
 #include "platform/cp866.h"
 #include "platform/headless/headless_host.h"
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
   out += "],\n\"final\": ";
   if (host.shown) {
     const std::string_view memory(reinterpret_cast<const char*>(host.shown->bytes.data()), host.shown->bytes.size());
-    out += "{\"graphics\": " + std::string(runa::pc.mode == platform::Mode::Graphics ? "true" : "false") +
+    out += "{\"graphics\": " + std::string(host.shownMode == platform::Mode::Graphics ? "true" : "false") +
            ", \"memory\": \"" + hex(memory) + "\"}";
   } else {
     out += "null";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/display_memory.h"
 #include "platform/web/screen_image.h"
 
 namespace {

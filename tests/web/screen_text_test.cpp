@@ -5,7 +5,7 @@
 
 #include "platform/cp866.h"
 #include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/display_memory.h"
 #include "platform/web/screen_text.h"
 
 namespace {
