@@ -81,6 +81,7 @@ export const PC_KEYS = {
   Home: 'x71',
   End: 'x79',
   F1: 'x59',
+  F5: 'x63',
   F9: 'x67',
   F10: 'x68',
 };

@@ -39,6 +39,9 @@
   const screen = {
     memory: new Uint8Array(MEMORY_SIZE),
     graphics: 0,
+    // The frame the text layer was last made from.
+    last: new Uint8Array(MEMORY_SIZE),
+    lastGraphics: 1,
     presented: false,
     pending: false,
     blinkOn: true,
@@ -85,21 +88,30 @@
   function showText() {
     const length = runa._runa_text(scratch, screen.graphics, textOut, TEXT_SIZE);
     const rows = runa.UTF8ToString(textOut, length).split('\n');
-    const columns = screen.graphics ? 40 : 80;
-    if (columns !== screen.columns) {
-      screen.columns = columns;
-      fitText();
-    }
     const changed = [];
+    const spoken = [];
     for (let r = 0; r < 25; r++) {
       const text = rows[r] || '';
-      if (text === screen.rows[r]) continue;
-      screen.rows[r] = text;
-      textLayer.children[r].textContent = text;
-      if (text.trim() !== '') changed.push(text.trim());
+      const retyped = text !== screen.rows[r];
+      if (retyped) {
+        screen.rows[r] = text;
+        textLayer.children[r].textContent = text;
+        changed.push(r);
+      }
+      // A screen reader hears the rows that changed, in their letters or
+      // their colours (the bar of a menu moving).
+      if ((retyped || recoloured(r)) && text.trim() !== '') spoken.push(text.trim());
     }
-    // A screen reader hears the rows that changed.
-    if (changed.length > 0) live.textContent = changed.join('\n');
+    screen.last.set(screen.memory);
+    screen.lastGraphics = screen.graphics;
+    stretchRows(changed);
+    if (spoken.length > 0) live.textContent = spoken.join('\n');
+  }
+
+  function recoloured(r) {
+    if (screen.graphics || screen.lastGraphics) return false;
+    for (let i = r * 160 + 1; i < r * 160 + 160; i += 2) if (screen.memory[i] !== screen.last[i]) return true;
+    return false;
   }
 
   function keepBlinking(blinking) {
@@ -130,23 +142,25 @@
 
   // Each row of the text layer as tall as a row of cells and stretched to
   // the screen's width, so that a selection covers the cells it shows.
+  // Rows are measured one by one: the font that has the box lines and the
+  // Cyrillic letters may not be the one that has the digits.
   function fitText() {
-    const width = canvas.getBoundingClientRect().width;
     const height = canvas.getBoundingClientRect().height;
-    if (width === 0 || screen.columns === 0) return;
     const rowHeight = height / 25;
     textLayer.style.fontSize = `${rowHeight * 0.8}px`;
     textLayer.style.lineHeight = `${rowHeight}px`;
-    const probe = document.createElement('span');
-    probe.textContent = '0'.repeat(screen.columns);
-    textLayer.children[0].appendChild(probe);
-    const natural = probe.getBoundingClientRect().width;
-    probe.remove();
-    const stretch = natural > 0 ? width / natural : 1;
-    for (const row of textLayer.children) {
-      row.style.height = `${rowHeight}px`;
-      row.style.transform = `scaleX(${stretch})`;
-    }
+    for (const row of textLayer.children) row.style.height = `${rowHeight}px`;
+    stretchRows([...Array(25).keys()]);
+  }
+
+  function stretchRows(indexes) {
+    const width = canvas.getBoundingClientRect().width;
+    const rows = indexes.map((r) => textLayer.children[r]);
+    for (const row of rows) row.style.transform = '';
+    const natural = rows.map((row) => row.getBoundingClientRect().width);
+    rows.forEach((row, i) => {
+      row.style.transform = natural[i] > 0 ? `scaleX(${width / natural[i]})` : '';
+    });
   }
 
   window.addEventListener('resize', () => {
@@ -245,21 +259,22 @@
   // ---- Sound -------------------------------------------------------------
 
   // Web Audio may start only after the person has done something on the
-  // page; a running context costs processor time, so it is suspended
-  // whenever nothing sounds.
+  // page (until then the speaker is silent); a running context costs
+  // processor time, so it is suspended whenever nothing sounds.
+  const activated = () => !navigator.userActivation || navigator.userActivation.hasBeenActive;
   const sound = {
     context: null,
     end: 0,
     idle: 0,
     allow() {
-      if (this.context) return;
+      if (this.context || !activated()) return;
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       this.context = new Context();
       this.context.suspend();
     },
     play(frequency, seconds) {
-      if (!this.context) this.allow();
+      this.allow();
       const audio = this.context;
       if (!audio || !(seconds > 0)) return;
       if (audio.state !== 'running') audio.resume().catch(() => {});

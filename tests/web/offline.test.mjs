@@ -1,0 +1,64 @@
+// The page once opened works without a network, and can be installed.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { expectScreen, launch, oracle, reachMenu, siteAddress } from './harness.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+test('a page opened once starts again without a network, texts and all', async () => {
+  const run = oracle(['Space', 'Space', 'End', 'Enter']);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 1400, height: 1000 });
+  await page.goto(await siteAddress());
+  // The service worker has kept the site and looks after the page.
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller)
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+  });
+  const kept = await page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names.find((n) => n.startsWith('runa-')));
+    return (await cache.keys()).map((r) => new URL(r.url).pathname);
+  });
+  for (const file of ['/', '/index.html', '/runa.js', '/runa.wasm', '/runabaza.dat', '/runalect.dat', '/runahelp.dat'])
+    assert.ok(kept.includes(file), `${file} is kept: ${kept}`);
+
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+  await reachMenu(page);
+  await page.keyboard.press('End');
+  await page.keyboard.press('Enter');
+  // The last topic: its text comes from the lecture file the worker kept.
+  await expectScreen(page, run.waits[4], run.font, 'the last topic, offline');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the manifest makes the page an installable app', async () => {
+  // The browser's own profile: a separate context counts as incognito,
+  // where nothing installs.
+  const page = await browser.newPage();
+  await page.goto(await siteAddress());
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+  assert.equal(manifest.short_name, 'RUNA');
+  assert.equal(manifest.display, 'standalone');
+  assert.equal(manifest.start_url, './');
+  assert.ok(manifest.icons.length > 0);
+  const session = await page.createCDPSession();
+  const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  await page.close();
+});
