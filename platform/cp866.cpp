@@ -129,4 +129,18 @@ std::string toUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string printText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    if (ch == '\r' || ch == '\n')
+      out += ch;
+    else if (ch == '\0')
+      out += ' ';
+    else
+      appendUtf8(out, glyph(static_cast<std::uint8_t>(ch)));
+  }
+  return out;
+}
+
 }  // namespace platform::cp866

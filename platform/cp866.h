@@ -23,6 +23,11 @@ std::optional<std::string> fromUtf8(std::string_view utf8);
 // CP866 bytes to UTF-8 text; control bytes pass through unchanged.
 std::string toUtf8(std::string_view bytes);
 
+// A printer's bytes as UTF-8 text, as today's spoolers and pages take
+// them: a zero byte as a blank, line ends as they are, other control codes
+// as the glyphs the screen shows for them.
+std::string printText(std::string_view bytes);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
 

@@ -146,23 +146,9 @@ void LpPrinter::writePort(std::span<const std::uint8_t> bytes) {
 
 void LpPrinter::endJob() {
   if (way_ != Way::Spooler || job_.empty()) return;
-  const std::string text = jobText(job_);
+  const std::string text = cp866::printText(job_);
   job_.clear();
   runJob(text);
-}
-
-std::string LpPrinter::jobText(std::string_view cp866) {
-  std::string out;
-  out.reserve(cp866.size() * 2);
-  for (const char ch : cp866) {
-    if (ch == '\r' || ch == '\n')
-      out += ch;
-    else if (ch == '\0')
-      out += ' ';
-    else
-      cp866::appendUtf8(out, cp866::glyph(static_cast<std::uint8_t>(ch)));
-  }
-  return out;
 }
 
 void LpPrinter::runJob(const std::string& text) {

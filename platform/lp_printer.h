@@ -38,10 +38,6 @@ class LpPrinter : public PrinterDevice {
   enum class Way { None, Port, Spooler };
   Way way() const { return way_; }
 
-  // The job's text: CP866 to UTF-8, a zero byte as a blank, line ends as
-  // they are, other control codes as the glyphs the screen shows for them.
-  static std::string jobText(std::string_view cp866);
-
  private:
   void writePort(std::span<const std::uint8_t> bytes);
   void runJob(const std::string& text);

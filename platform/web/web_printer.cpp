@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/lp_printer.h"
+#include "platform/cp866.h"
 
 namespace platform::web {
 namespace {
@@ -13,7 +13,7 @@ EM_JS(void, pagePrint, (const char* text), { Module.page.print(UTF8ToString(text
 
 void WebPrinter::endJob() {
   if (job_.empty()) return;
-  const std::string text = LpPrinter::jobText(job_);
+  const std::string text = cp866::printText(job_);
   job_.clear();
   pagePrint(text.c_str());
 }

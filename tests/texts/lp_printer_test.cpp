@@ -257,7 +257,7 @@ TEST_F(LpPath, APortThatTakesNothingTimesOut) {
   EXPECT_FALSE(fs::exists(dir / "jobs"));
 }
 
-TEST(LpJobText, Cp866BecomesUtf8AndAZeroByteABlank) {
+TEST(PrintText, Cp866BecomesUtf8AndAZeroByteABlank) {
   const std::pair<std::string, std::string> cases[] = {
       {std::string(1, '\0'), " "},
       {"\r\n", "\r\n"},
@@ -269,7 +269,7 @@ TEST(LpJobText, Cp866BecomesUtf8AndAZeroByteABlank) {
       {"\x18\x19", "↑↓"},
       {"\x1b", "←"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(LpPrinter::jobText(in), out);
+  for (const auto& [in, out] : cases) EXPECT_EQ(platform::cp866::printText(in), out);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ import { serve } from '../../platform/web/serve.mjs';
 export const SITE = process.env.RUNA_SITE;
 export const ORACLE = process.env.RUNA_ORACLE;
 const CHROMIUM = process.env.RUNA_CHROMIUM || '/usr/bin/chromium';
-if (!SITE || !ORACLE) throw new Error('RUNA_SITE (the built site) and RUNA_ORACLE (runa_web_oracle) must be set');
+if (!SITE) throw new Error('RUNA_SITE (the built site) must be set');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -89,6 +89,7 @@ export const PC_KEYS = {
 const oracleRuns = new Map();
 // The headless run with `keys`, one at each wait for a key.
 export function oracle(keys, { without = [] } = {}) {
+  if (!ORACLE) throw new Error('RUNA_ORACLE (runa_web_oracle of the test build) must be set');
   const args = [SITE];
   for (const name of without) args.push('--without', name);
   for (const key of keys) args.push(PC_KEYS[key] || key);
