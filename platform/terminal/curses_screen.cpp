@@ -105,6 +105,10 @@ void CursesScreen::update() {
 
 void CursesScreen::bell() { beep(); }
 
+void CursesScreen::resumeModes() {
+  if (!ended_) reset_prog_mode();
+}
+
 std::string CursesScreen::restoreBytes() const {
   std::string bytes = capability("sgr0") + capability("cnorm");
   const std::string leave = capability("rmcup");

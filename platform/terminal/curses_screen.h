@@ -33,6 +33,9 @@ class CursesScreen {
   // Sends what changed since the last update.
   void update();
   void bell();
+  // Sets the terminal's modes that the screen runs in again (a shell may
+  // have set its own while the program was stopped).
+  void resumeModes();
 
   // What a dying program writes to leave this screen: attributes off, the
   // cursor visible, the alternate screen left (or, without one, the cursor

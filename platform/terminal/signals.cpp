@@ -48,6 +48,7 @@ struct Shared {
   std::array<std::size_t, 2> restoreLength{};
   std::atomic<int> active{-1};
   std::atomic<bool> redraw{false};
+  std::atomic<bool> continued{false};
   std::atomic<int> childGroup{0};
   // What each signal did before, by number, to be put back.
   std::array<struct sigaction, NSIG> previous{};
@@ -84,8 +85,9 @@ extern "C" void onEnding(int signal) {
   ::raise(signal);
 }
 
-extern "C" void onWake(int) {
+extern "C" void onWake(int signal) {
   const int saved = errno;
+  if (signal == SIGCONT) shared.continued.store(true);
   shared.redraw.store(true);
   const char byte = 'w';
   [[maybe_unused]] const ssize_t n = ::write(shared.wakeWrite, &byte, 1);
@@ -142,6 +144,8 @@ bool SignalGuard::takeRedraw() {
   }
   return shared.redraw.exchange(false);
 }
+
+bool SignalGuard::takeContinued() { return shared.continued.exchange(false); }
 
 void SignalGuard::setRestoreBytes(std::string_view bytes) {
   const int current = shared.active.load();

@@ -29,6 +29,9 @@ class SignalGuard {
   int wakeFd() const;
   // Empties the wake pipe; true when the screen must be drawn anew.
   bool takeRedraw();
+  // True once after the program was continued from a stop: whoever
+  // stopped it may have set the terminal's modes meanwhile.
+  bool takeContinued();
 
   // The bytes that leave the program's screen. Safe to call while the
   // handlers may run: they see either the old or the new string.

@@ -285,7 +285,11 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     close();
     throw ProgramExit{kTerminalGone};
   }
-  if (ready > 0 && (fds[1].revents & POLLIN) && signals_->takeRedraw()) redrawAll();
+  if (ready > 0 && (fds[1].revents & POLLIN) && signals_->takeRedraw()) {
+    // Modes first: keys typed after a continue must work at once.
+    if (signals_->takeContinued()) screen_->resumeModes();
+    redrawAll();
+  }
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput(now());
   if (ready > 0 && (fds[0].revents & POLLNVAL)) {
     close();

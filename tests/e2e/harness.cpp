@@ -310,6 +310,8 @@ termios Terminal::modes() const {
   return t;
 }
 
+void Terminal::setModes(const termios& modes) { ::tcsetattr(master_, TCSANOW, &modes); }
+
 std::string utf8(std::u32string_view text) {
   std::string out;
   for (const char32_t ch : text) platform::cp866::appendUtf8(out, ch);

@@ -112,6 +112,8 @@ class Terminal {
   std::pair<int, int> cursor() const;
   int bells() const { return bells_; }
   termios modes() const;
+  // Sets the terminal's modes, as a shell does for its own prompt.
+  void setModes(const termios& modes);
   const std::filesystem::path& directory() const { return directory_; }
 
  private:
