@@ -42,8 +42,26 @@ struct Farewell {
   static constexpr int kSegments = 247;
 };
 
+// A slow line (ssh over a poor link): the terminal takes in the output at
+// a few kilobytes a second while Down is pressed again and again.
+inline constexpr double kSlowRate = 6400;  // bytes a second
+inline constexpr int kSlowKeys = 50;
+inline constexpr double kSlowInterval = 0.010;
+
+struct SlowLink {
+  double bytes = NAN;    // from the first key until the output is done
+  double seconds = NAN;  // from the first key to the last byte
+  bool newest = false;   // the final screen is where the keys led
+};
+
 struct TerminalRun {
   std::map<std::string, Figure> actions;
+  // The help closed by Esc on a terminal that speaks kitty's keyboard
+  // protocol (Esc sent as that terminal sends it).
+  Figure kittyEsc;
+  // Start to the first frame when the terminal answers no query.
+  double silentFirstFrame = NAN;
+  SlowLink slow;
   Figure bigTopic;  // opening a topic of 9999 lines
   Farewell farewell;
   double startToFirstFrame = NAN, startToMenu = NAN;
@@ -55,11 +73,30 @@ struct TerminalRun {
 struct TerminalSetup {
   std::string type = "xterm-256color";
   double idleSeconds = 10;
+  double slowRate = kSlowRate;
 };
 
 // One whole run of `program` in an 80 x 25 pseudo-terminal, and a second
-// one on data with a topic of 9999 lines.
-TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup);
+// one on data with a topic of 9999 lines; `slowLine`: the slow line too.
+TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup, bool slowLine);
+
+// The pager less on the same text, in the same kind of pseudo-terminal,
+// measured as the program is: each action from its key to quiet output.
+struct PeerRun {
+  bool present = false;
+  int topicLines = 0;    // of the first topic, the one opened
+  Figure open, bigOpen;  // started on the text until its screen is quiet
+  Figure lineDown, pageDown;
+  Figure quit;           // q
+  double startToFirstFrame = NAN;
+  SlowLink slow;
+};
+PeerRun measureLess(const std::filesystem::path& less, const TerminalSetup& setup);
+
+// The text of a topic as a text file (UTF-8, one line a line, trailing
+// blanks dropped), from the data files in `data`; its lines are returned.
+std::vector<std::string> writeTopicText(const std::filesystem::path& data, int topic,
+                                        const std::filesystem::path& file);
 
 // The lines of the big topic, and the three data files holding it as
 // topic 1 (the help file copied from `data`).

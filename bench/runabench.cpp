@@ -9,7 +9,13 @@
 // goes to standard output and, with the machine it was measured on, to
 // docs/benchmarks.md.
 //
-//   runabench [--idle SECONDS] [--type TERM] [--markdown FILE | --no-markdown]
+// Beside them stands the pager less on the same topic text in the same
+// kind of pseudo-terminal, in the same run, and the slow line: Down pressed
+// every 10 ms while the terminal takes in 6.4 KB a second (--slow sets the
+// rate).
+//
+//   runabench [--idle SECONDS] [--type TERM] [--slow BYTES_PER_SECOND]
+//             [--markdown FILE | --no-markdown]
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -79,10 +85,11 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--idle" && i + 1 < argc) setup.idleSeconds = std::atof(argv[++i]);
     else if (a == "--type" && i + 1 < argc) setup.type = argv[++i];
+    else if (a == "--slow" && i + 1 < argc) setup.slowRate = std::atof(argv[++i]);
     else if (a == "--markdown" && i + 1 < argc) markdown = argv[++i];
     else if (a == "--no-markdown") markdown.reset();
     else {
-      std::fprintf(stderr, "usage: runabench [--idle SECONDS] [--type TERM] [--markdown FILE | --no-markdown]\n");
+      std::fprintf(stderr, "usage: runabench [--idle SECONDS] [--type TERM] [--slow BYTES_PER_SECOND] [--markdown FILE | --no-markdown]\n");
       return 2;
     }
   }
@@ -93,8 +100,9 @@ int main(int argc, char** argv) {
   std::printf("\nmeasuring: the program in the terminal, its naive build, the headless host, the mapper...\n\n");
   std::fflush(stdout);
 
-  const TerminalRun host = measureTerminal(RUNA_BINARY, setup);
-  const TerminalRun naive = measureTerminal(RUNA_NAIVE_BINARY, setup);
+  const TerminalRun host = measureTerminal(RUNA_BINARY, setup, true);
+  const TerminalRun naive = measureTerminal(RUNA_NAIVE_BINARY, setup, false);
+  const PeerRun less = measureLess(RUNA_LESS, setup);
   const HeadlessFigures headless = measureHeadless(RUNA_DATA_DIR);
   const ImageFigures images = runImageBenchmark();
 
@@ -109,10 +117,10 @@ int main(int argc, char** argv) {
     const struct {
       const char* name;
       const char* goal;
-    } order[] = {{"menu bar move", "about 400 bytes"}, {"menu rebuild", "under 6 KB"},
+    } order[] = {{"menu bar move", "at most 150 bytes"}, {"menu rebuild", "under 6 KB"},
                  {"help open", ""},                   {"help close", ""},
-                 {"help close, Esc", ""},             {"topic open", ""},
-                 {"topic line down", "under 600 bytes"}, {"topic PgDn", "under 4 KB"}};
+                 {"help close, Esc", ""},             {"topic open", "under 1 ms"},
+                 {"topic line down", "at most 180 bytes"}, {"topic PgDn", "under 4 KB"}};
     for (const auto& [name, goal] : order) {
       const Figure& h = host.actions.at(name);
       const Figure& n = naive.actions.at(name);
@@ -124,7 +132,12 @@ int main(int argc, char** argv) {
                       bytesText(naive.bigTopic.bytes()), ratio(naive.bigTopic.bytes(), host.bigTopic.bytes()),
                       msText(host.bigTopic.seconds()), msText(host.bigTopic.worstSeconds()),
                       msText(naive.bigTopic.seconds()), ratio(naive.bigTopic.seconds(), host.bigTopic.seconds()),
-                      "under 20 ms"});
+                      "under 3 ms"});
+    t.rows.push_back({"help close, Esc (kitty keyboard)", bytesText(host.kittyEsc.bytes()),
+                      bytesText(naive.kittyEsc.bytes()), ratio(naive.kittyEsc.bytes(), host.kittyEsc.bytes()),
+                      msText(host.kittyEsc.seconds()), msText(host.kittyEsc.worstSeconds()),
+                      msText(naive.kittyEsc.seconds()), ratio(naive.kittyEsc.seconds(), host.kittyEsc.seconds()),
+                      "under 2 ms"});
     const Farewell& hf = host.farewell;
     const Farewell& nf = naive.farewell;
     t.rows.push_back({"farewell, whole picture", bytesText(hf.totalBytes()), bytesText(nf.totalBytes()),
@@ -143,7 +156,8 @@ int main(int argc, char** argv) {
     t.notes.push_back("Time is from the key to the last byte before the output falls quiet (60 ms).");
     t.notes.push_back("help close, Esc: a lone Esc counts once " +
                       fixed(platform::terminal::kEscapeWait * 1e3, 0) +
-                      " ms have passed without more bytes; the other actions use keys that need no wait.");
+                      " ms have passed without more bytes; the other actions use keys that need no wait. With "
+                      "kitty's keyboard protocol the terminal sends Esc as CSI 27 u once the program asks for it.");
     t.notes.push_back("farewell: " + std::to_string(hf.frames.size()) + " frames (naive " +
                       std::to_string(nf.frames.size()) + "); per segment is all after the first frame over the " +
                       std::to_string(Farewell::kSegments) + " segments.");
@@ -160,13 +174,17 @@ int main(int argc, char** argv) {
         latency = figure.seconds();
         slowest = name;
       }
-    goals.push_back({"a bar move in the menu: about 400 bytes", bytesText(bar) + " bytes", bar <= 440});
+    goals.push_back({"a bar move in the menu: at most 150 bytes", bytesText(bar) + " bytes", bar <= 150});
     goals.push_back({"a whole menu rebuild under 6 KB", bytesText(rebuild) + " bytes", rebuild < 6144});
     goals.push_back({"key to quiet output under 5 ms", msText(latency) + " ms (" + slowest + ")", latency < 0.005});
-    goals.push_back({"one line down in a topic under 600 bytes", bytesText(line) + " bytes", line < 600});
+    goals.push_back({"one line down in a topic: at most 180 bytes", bytesText(line) + " bytes", line <= 180});
     goals.push_back({"PgDn in a topic under 4 KB", bytesText(page) + " bytes", page < 4096});
-    goals.push_back({"a topic of 9999 lines opens in under 20 ms (terminal)", msText(host.bigTopic.seconds()) + " ms",
-                     host.bigTopic.seconds() < 0.020});
+    goals.push_back({"a topic of 9999 lines opens in under 3 ms (terminal)", msText(host.bigTopic.seconds()) + " ms",
+                     host.bigTopic.seconds() < 0.003});
+    const double topicOpen = host.actions.at("topic open").seconds();
+    goals.push_back({"the 212-line topic opens in under 1 ms", msText(topicOpen) + " ms", topicOpen < 0.001});
+    goals.push_back({"Esc to quiet output under 2 ms (kitty keyboard)", msText(host.kittyEsc.seconds()) + " ms",
+                     host.kittyEsc.seconds() < 0.002});
   }
 
   // The program as a whole.
@@ -180,7 +198,11 @@ int main(int argc, char** argv) {
                       fixed(naive.idleCpuSeconds * 1e6, 0) + " µs", ratio(naive.idleCpuSeconds, host.idleCpuSeconds),
                       ""});
     t.rows.push_back({"start to first frame (median of 7)", msText(host.startToFirstFrame) + " ms",
-                      msText(naive.startToFirstFrame) + " ms", ratio(naive.startToFirstFrame, host.startToFirstFrame), ""});
+                      msText(naive.startToFirstFrame) + " ms", ratio(naive.startToFirstFrame, host.startToFirstFrame),
+                      "within 10 ms"});
+    t.rows.push_back({"start to first frame, terminal silent (median of 7)", msText(host.silentFirstFrame) + " ms",
+                      msText(naive.silentFirstFrame) + " ms", ratio(naive.silentFirstFrame, host.silentFirstFrame),
+                      "within 10 ms"});
     t.rows.push_back({"start to the menu (keys at once)", msText(host.startToMenu) + " ms",
                       msText(naive.startToMenu) + " ms", ratio(naive.startToMenu, host.startToMenu), ""});
     t.rows.push_back({"peak memory (ru_maxrss)", std::to_string(host.peakKilobytes) + " KB",
@@ -192,6 +214,67 @@ int main(int argc, char** argv) {
     tables.push_back(t);
     goals.insert(goals.begin(), {"idle in the menu below 0.5 % of a core", percent(host.idleCpu, 3),
                                  host.idleCpu < 0.005});
+    const double first = std::max(host.startToFirstFrame, host.silentFirstFrame);
+    goals.push_back({"first frame within 10 ms, the terminal answering or not", msText(first) + " ms", first <= 0.010});
+  }
+
+  // Beside less.
+  {
+    Table t;
+    t.title = "Beside less (the same topic text, the same pseudo-terminal, this run)";
+    t.header = {"figure", "RUNA", "less", "less / RUNA", "goal"};
+    if (!less.present) {
+      t.notes.push_back(std::string("less is not installed here (") + RUNA_LESS +
+                        "): scripts/install-deps.sh test installs it.");
+    } else {
+      const auto row = [&](const std::string& what, double ours, double theirs, const std::string& unit, int decimals,
+                           double scale, const std::string& goal) {
+        t.rows.push_back({what, fixed(ours * scale, decimals) + unit, fixed(theirs * scale, decimals) + unit,
+                          ratio(theirs, ours), goal});
+      };
+      const Figure& open = host.actions.at("topic open");
+      row("open the first topic (" + std::to_string(less.topicLines) + " lines), ms", open.seconds(), less.open.seconds(),
+          " ms", 2, 1e3, "under 1 ms");
+      row("open the first topic, bytes", open.bytes(), less.open.bytes(), "", 0, 1, "");
+      row("open a topic of 9999 lines, ms", host.bigTopic.seconds(), less.bigOpen.seconds(), " ms", 2, 1e3,
+          "under 3 ms, under less");
+      row("open a topic of 9999 lines, bytes", host.bigTopic.bytes(), less.bigOpen.bytes(), "", 0, 1, "");
+      const Figure& line = host.actions.at("topic line down");
+      row("one line down, bytes", line.bytes(), less.lineDown.bytes(), "", 0, 1, "at most 180");
+      row("one line down, ms", line.seconds(), less.lineDown.seconds(), " ms", 2, 1e3, "");
+      const Figure& page = host.actions.at("topic PgDn");
+      row("PgDn (RUNA 20 lines, less 24), bytes", page.bytes(), less.pageDown.bytes(), "", 0, 1, "");
+      row("PgDn, ms", page.seconds(), less.pageDown.seconds(), " ms", 2, 1e3, "");
+      row("Esc back (less: q), ms", host.actions.at("help close, Esc").seconds(), less.quit.seconds(), " ms", 2, 1e3,
+          "");
+      row("Esc back, kitty keyboard (less: q), ms", host.kittyEsc.seconds(), less.quit.seconds(), " ms", 2, 1e3,
+          "under 2 ms");
+      row("start to first frame, ms", host.startToFirstFrame, less.startToFirstFrame, " ms", 2, 1e3, "within 10 ms");
+      row("start to first frame, terminal silent, ms", host.silentFirstFrame, less.startToFirstFrame, " ms", 2, 1e3,
+          "within 10 ms");
+      const std::string slow = std::to_string(kSlowKeys) + " x Down every " + fixed(kSlowInterval * 1e3, 0) +
+                               " ms at " + fixed(setup.slowRate / 1000, 1) + " KB/s";
+      row(slow + ", bytes", host.slow.bytes, less.slow.bytes, "", 0, 1, "no larger than less");
+      row(slow + ", s", host.slow.seconds, less.slow.seconds, " s", 2, 1, "no slower than less");
+      t.rows.push_back({slow + ", final screen the newest", host.slow.newest ? "yes" : "NO",
+                        less.slow.newest ? "yes" : "NO", "", "always"});
+      t.notes.push_back("less / RUNA: how many times less's figure is RUNA's (above 1: RUNA is ahead).");
+      t.notes.push_back("less is started on the topic's text (UTF-8, trailing blanks dropped); its opening is from "
+                        "its start to its first screen, quiet; RUNA's from the Enter in the menu.");
+      t.notes.push_back("The slow line: from the first Down until the output has drained; the terminal takes in "
+                        "the bytes in packets of 64 at the rate given.");
+      goals.push_back({"a topic of 9999 lines opens faster than less", msText(host.bigTopic.seconds()) + " ms against " +
+                                                                           msText(less.bigOpen.seconds()) + " ms",
+                       host.bigTopic.seconds() < less.bigOpen.seconds()});
+      goals.push_back({"the slow line: no larger than less",
+                       bytesText(host.slow.bytes) + " bytes against " + bytesText(less.slow.bytes),
+                       host.slow.bytes <= less.slow.bytes});
+      goals.push_back({"the slow line: no slower than less",
+                       fixed(host.slow.seconds, 2) + " s against " + fixed(less.slow.seconds, 2) + " s",
+                       host.slow.seconds <= less.slow.seconds});
+      goals.push_back({"the slow line: the final screen the newest", host.slow.newest ? "yes" : "no", host.slow.newest});
+    }
+    tables.push_back(t);
   }
 
   // Without a terminal.
@@ -200,7 +283,7 @@ int main(int argc, char** argv) {
     t.title = "Without a terminal";
     t.header = {"figure", "ms", "goal"};
     t.rows.push_back({"topic of 9999 lines, open on the headless host", msText(headless.bigTopic.seconds()),
-                      "under 20 ms"});
+                      "under 3 ms"});
     for (const auto& m : headless.mappings)
       t.rows.push_back({"block mapper, " + m.picture + ", " + std::to_string(m.columns) + " x " +
                             std::to_string(m.rows) + ", per frame",
@@ -209,8 +292,8 @@ int main(int argc, char** argv) {
                       "the same code in both and have no naive counterpart (the terminal figures above include the "
                       "mapper's time in every frame of the pictures).");
     tables.push_back(t);
-    goals.push_back({"a topic of 9999 lines opens in under 20 ms (headless)", msText(headless.bigTopic.seconds()) + " ms",
-                     headless.bigTopic.seconds() < 0.020});
+    goals.push_back({"a topic of 9999 lines opens in under 3 ms (headless)", msText(headless.bigTopic.seconds()) + " ms",
+                     headless.bigTopic.seconds() < 0.003});
   }
 
   // Images.
@@ -248,7 +331,8 @@ int main(int argc, char** argv) {
            "and prints this table. The program runs in a pseudo-terminal of 80 x 25 cells whose screen is "
            "read back through libvterm; the keys are the terminal's own byte sequences. Each terminal "
            "figure stands beside the same figure for the naive build of the host (`runa-naive`, which "
-           "draws the whole screen for every frame), both measured in the same run.\n\n"
+           "draws the whole screen for every frame), both measured in the same run, and beside the pager "
+           "less on the same topic text in the same kind of pseudo-terminal, also in the same run.\n\n"
         << "## Machine\n\n";
     for (const auto& [label, value] : machine) out << "- " << label << ": " << value << "\n";
     out << "\n";

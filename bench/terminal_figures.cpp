@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "drive.h"
 #include "figures.h"
 #include "harness.h"
+#include "image_terminal.h"
 
 namespace bench {
 namespace {
@@ -28,30 +30,8 @@ bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз") &
 bool topicShown(const Terminal& t) { return t.contains(U"-печать"); }
 bool helpShown(const Terminal& t) { return t.contains(U"-движение по тексту") && !t.contains(U"-печать"); }
 
-// Output quiet this long means the program has done with a key.
-constexpr double kQuiet = 0.06;
 constexpr char kF1[] = "\x1bOP";
 constexpr char kF10[] = "\x1b[21~";
-
-[[noreturn]] void giveUp(const char* what, const Terminal& t) {
-  std::fprintf(stderr, "runabench: %s:\n%s", what, t.dump().c_str());
-  std::exit(1);
-}
-
-// One key and what it brings: the bytes until the terminal is quiet and
-// the time from the key to the last of them.
-Sample act(Terminal& t, const std::string& keys, const std::function<bool()>& done) {
-  t.settle(kQuiet);
-  const std::size_t before = t.bytesRead();
-  const double start = e2e::seconds();
-  t.send(keys);
-  if (!t.waitUntil(done, 10)) giveUp("the screen did not come after a key", t);
-  t.settle(kQuiet);
-  Sample s;
-  s.bytes = static_cast<double>(t.bytesRead() - before);
-  s.seconds = t.bytesRead() > before ? t.lastOutputAt() - start : 0;
-  return s;
-}
 
 // Processor time of a running process so far, from /proc (clock ticks).
 double cpuSeconds(pid_t pid) {
@@ -115,6 +95,41 @@ Farewell drawFarewell(Terminal& t) {
   return farewell;
 }
 
+// The help closed by Esc in a terminal that speaks kitty's keyboard
+// protocol: Esc goes as that terminal sends it, in the form the program
+// asked for (CSI 27 u once it has set the flag that tells Esc apart).
+void measureKittyEsc(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
+  TerminalOptions options;
+  options.program = program;
+  options.type = setup.type;
+  const auto received = e2e::script(options, e2e::keyboardTerminal());
+  Terminal t(options);
+  if (!t.reachMenu()) giveUp("the menu never came", t);
+  t.waitUntil([&] { return menuShown(t); }, 10);
+  for (int i = 0; i < 5; ++i) {
+    act(t, kF1, [&] { return helpShown(t); });
+    const std::string esc = (received->keyboardFlags() & 1) != 0 ? "\x1b[27u" : "\x1b";
+    run.kittyEsc.samples.push_back(act(t, esc, [&] { return menuShown(t); }));
+  }
+}
+
+// The first topic scrolled on a slow line; its final screen must show the
+// topic from line kSlowKeys + 1.
+void measureSlowLine(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
+  TerminalOptions options;
+  options.program = program;
+  options.type = setup.type;
+  Terminal t(options);
+  const auto lines = writeTopicText(t.directory(), 1, t.directory() / "topic.txt");
+  if (!t.reachMenu()) giveUp("the menu never came", t);
+  t.waitUntil([&] { return menuShown(t); }, 10);
+  act(t, "\r", [&] { return topicShown(t); });
+  const std::u32string want = e2e::fromUtf8(lines.at(kSlowKeys));
+  run.slow = slowLine(t, "\x1b[B", setup.slowRate, [&] {
+    return t.waitUntil([&] { return trimmed(t.row(2).substr(5, 69)) == trimmed(want); }, 0.5);
+  });
+}
+
 void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
   TerminalOptions options;
   options.program = program;
@@ -131,15 +146,13 @@ void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
 
 }  // namespace
 
-TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup) {
+TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup, bool slow) {
   TerminalRun run;
   TerminalOptions options;
   options.program = program;
   options.type = setup.type;
   const double spawned = e2e::seconds();
   Terminal t(options);
-  t.waitUntil([&] { return t.bytesRead() > 0; }, 10);
-  run.startToFirstFrame = t.lastOutputAt() - spawned;
   if (!t.reachMenu()) giveUp("the menu never came", t);
   t.waitUntil([&] { return menuShown(t); }, 10);
   run.startToMenu = e2e::seconds() - spawned;
@@ -200,16 +213,27 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   }
 
   measureBigTopic(program, run);
+  measureKittyEsc(program, setup, run);
+  if (slow) measureSlowLine(program, setup, run);
 
-  // The start again, a few times: one start alone says little on a busy
-  // machine. The program is stopped as soon as its first frame is in.
-  std::vector<double> starts{run.startToFirstFrame};
-  for (int i = 0; i < 6; ++i) {
-    const double began = e2e::seconds();
-    Terminal again(options);
-    if (again.waitUntil([&] { return again.bytesRead() > 0; }, 10)) starts.push_back(again.lastOutputAt() - began);
-  }
-  run.startToFirstFrame = median(starts);
+  // The start, a few times: one start alone says little on a busy machine.
+  // The program is stopped as soon as its first frame is in. The terminal
+  // is a scripted one, which (unlike libvterm) does not show the image
+  // query's text as if it were a frame; it answers as a plain terminal
+  // does, or not at all.
+  const auto starts = [&](const e2e::Profile& profile) {
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+      TerminalOptions scripted = options;
+      const auto received = e2e::script(scripted, profile);
+      const double began = e2e::seconds();
+      Terminal again(scripted);
+      times.push_back(firstFrame(again, began));
+    }
+    return median(times);
+  };
+  run.startToFirstFrame = starts(e2e::plainTerminal());
+  run.silentFirstFrame = starts(e2e::silentTerminal());
   return run;
 }
 

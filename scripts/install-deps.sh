@@ -9,8 +9,9 @@ set_name=${1:-test}
 [ $# -gt 0 ] && shift
 
 RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
-# ncurses-term: the terminal types the end-to-end tests run the program in.
-TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang"
+# ncurses-term: the terminal types the end-to-end tests run the program in;
+# less: the pager the benchmark measures the program beside.
+TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less"
 # The web page's compiler, node.js, which it runs on, and the browser the
 # page's tests run in.
 WEB_PACKAGES="emscripten nodejs"

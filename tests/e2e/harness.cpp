@@ -11,10 +11,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -92,12 +95,15 @@ Terminal::Terminal(TerminalOptions options)
     }
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : options_.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     std::vector<char*> env{const_cast<char*>(termVariable.c_str()), const_cast<char*>(pathVariable.c_str())};
+    for (const auto& e : options_.environment) env.push_back(const_cast<char*>(e.c_str()));
     // A leak report would change the exit status the tests look at.
     env.push_back(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"));
     env.push_back(nullptr);
-    ::execve(argv[0], argv, env.data());
+    ::execve(argv[0], argv.data(), env.data());
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -141,28 +147,70 @@ void Terminal::feed(const char* bytes, std::size_t length) {
   bytes_ += length;
   if (options_.keepOutput) output_.append(bytes, length);
   lastOutput_ = seconds();
-  if (options_.tap) {
-    const std::string shown = options_.tap(*this, std::string_view(bytes, length));
-    vterm_input_write(vt_, shown.data(), shown.size());
-    return;
+  std::string shown = options_.tap ? options_.tap(*this, std::string_view(bytes, length)) : std::string(bytes, length);
+  // A character cut in two between reads (a slow line cuts anywhere) goes
+  // to the screen whole, with the next read.
+  shown.insert(0, unfinished_);
+  unfinished_.clear();
+  for (std::size_t back = 1; back <= 3 && back <= shown.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(shown[shown.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t need = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (need > back) {
+      unfinished_ = shown.substr(shown.size() - back);
+      shown.resize(shown.size() - back);
+    }
+    break;
   }
-  vterm_input_write(vt_, bytes, length);
+  vterm_input_write(vt_, shown.data(), shown.size());
 }
 
-// Waits up to `wait` seconds for output and reads all there is; false when
-// nothing came.
+// The slow line lets bytes through in packets of this size, at its rate.
+constexpr double kPacket = 64;
+
+std::size_t Terminal::allowance(double wait) {
+  if (readRate_ <= 0) return std::numeric_limits<std::size_t>::max();
+  auto refill = [&] {
+    const double now = seconds();
+    credit_ = std::min(kPacket, credit_ + (now - creditAt_) * readRate_);
+    creditAt_ = now;
+  };
+  refill();
+  if (credit_ < kPacket && wait > 0) {
+    const double until = std::min(wait, (kPacket - credit_) / readRate_);
+    ::poll(nullptr, 0, static_cast<int>(until * 1000) + 1);
+    refill();
+  }
+  return credit_ >= kPacket ? static_cast<std::size_t>(credit_) : 0;
+}
+
+void Terminal::limitReading(double bytesPerSecond) {
+  readRate_ = bytesPerSecond;
+  credit_ = 0;
+  creditAt_ = seconds();
+}
+
+// Waits up to `wait` seconds for output and reads all there is (or what a
+// slow line lets through); false when nothing came.
 bool Terminal::pump(double wait) {
   if (eof_) return false;
   pollfd p{master_, POLLIN, 0};
+  const double began = seconds();
   const int timeout = wait <= 0 ? 0 : static_cast<int>(wait * 1000) + 1;
   if (::poll(&p, 1, timeout) <= 0) return false;
+  std::size_t allowed = allowance(wait - (seconds() - began));
+  if (allowed == 0) return false;
   bool any = false;
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  while (allowed > 0) {
+    const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, allowed));
     if (n > 0) {
       feed(buffer, static_cast<std::size_t>(n));
       any = true;
+      if (readRate_ > 0) {
+        credit_ -= static_cast<double>(n);
+        allowed = 0;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/pc_screen.h"
 
@@ -40,6 +41,10 @@ struct TerminalOptions {
   std::string type = "xterm-256color";
   Palette palette = Palette::Colours256;
   std::filesystem::path program = RUNA_BINARY;
+  // What the program is started with, and what its environment has besides
+  // the terminal type (another program measured beside this one needs them).
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
   // The data files copied into the program's fresh working directory.
   bool withData = true;
   // Where the program looks for the commands it runs (the print spooler).
@@ -82,6 +87,9 @@ class Terminal {
   bool reachMenu(double seconds = 20);
 
   void resize(int columns, int rows);
+  // From now on the terminal takes in the program's output no faster than
+  // this, as over a slow line (0: as fast as it comes).
+  void limitReading(double bytesPerSecond);
   // Closes the terminal's side, as when its window is closed.
   void hangUp();
   // The exit status (as waitpid gives it) once the program has ended.
@@ -118,6 +126,9 @@ class Terminal {
 
  private:
   bool pump(double seconds);
+  // How many bytes a slow line lets through now, after waiting up to
+  // `wait` seconds for it to let any.
+  std::size_t allowance(double wait);
   winsize windowSize(int columns, int rows) const;
   void feed(const char* bytes, std::size_t length);
 
@@ -137,6 +148,8 @@ class Terminal {
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   int bells_ = 0;
+  double readRate_ = 0, credit_ = 0, creditAt_ = 0;
+  std::string unfinished_;
 
   friend struct Callbacks;
 };

@@ -37,6 +37,14 @@ Profile plainTerminal() {
   return p;
 }
 
+Profile keyboardTerminal() {
+  Profile p;
+  p.name = "kitty keyboard";
+  p.attributes = "\x1b[?62;c";
+  p.keyboardFlags = 0;
+  return p;
+}
+
 Profile silentTerminal() {
   Profile p;
   p.name = "silent";
@@ -73,7 +81,9 @@ std::map<std::string, std::string> kittyKeys(std::string_view body) {
 class Reader {
  public:
   Reader(Profile profile, std::shared_ptr<Received> received)
-      : profile_(std::move(profile)), received_(std::move(received)) {}
+      : profile_(std::move(profile)), received_(std::move(received)) {
+    if (profile_.keyboardFlags) received_->mainScreen.flags = received_->alternateScreen.flags = *profile_.keyboardFlags;
+  }
 
   std::string operator()(Terminal& t, std::string_view bytes) {
     std::string screen;
@@ -155,6 +165,15 @@ class Reader {
       query();
       ++received_->cellQueries;
       if (profile_.cellWidth > 0) answer(t, cellAnswer(profile_));
+    } else if (s == "\x1b[5n") {
+      ++received_->statusQueries;
+      answer(t, "\x1b[0n");
+    } else if (s == "\x1b[?1049h" || s == "\x1b[?1047h" || s == "\x1b[?47h") {
+      received_->alternate = true;
+    } else if (s == "\x1b[?1049l" || s == "\x1b[?1047l" || s == "\x1b[?47l") {
+      received_->alternate = false;
+    } else if (s.back() == 'u' && profile_.keyboardFlags && s.size() >= 3) {
+      keyboard(t, s.substr(2, s.size() - 3));
     } else if (s.size() >= 3 && s.substr(s.size() - 2) == "2J") {
       received_->clears.push_back(start_);
     } else if (s.back() == 'H' || s.back() == 'f') {
@@ -164,6 +183,39 @@ class Reader {
       column_ = semicolon == std::string_view::npos ? 1 : std::atoi(std::string(params.substr(semicolon + 1)).c_str());
       row_ = row_ < 1 ? 0 : row_ - 1;
       column_ = column_ < 1 ? 0 : column_ - 1;
+    }
+  }
+
+  // kitty's keyboard protocol: CSI ? u asks for the flags, CSI > f u pushes
+  // f, CSI < n u pops n (one when not given; an emptied stack leaves the
+  // flags 0), CSI = f ; m u sets (1), adds (2) or removes (3) flags.
+  void keyboard(Terminal& t, std::string_view params) {
+    KeyboardModes& modes = received_->alternate ? received_->alternateScreen : received_->mainScreen;
+    const auto number = [](std::string_view digits, int otherwise) {
+      return digits.empty() ? otherwise : std::atoi(std::string(digits).c_str());
+    };
+    if (params == "?") {
+      ++received_->keyboardQueries;
+      answer(t, "\x1b[?" + std::to_string(modes.flags) + "u");
+    } else if (!params.empty() && params[0] == '>') {
+      ++received_->keyboardPushes;
+      modes.stack.push_back(modes.flags);
+      modes.flags = number(params.substr(1), 0);
+    } else if (!params.empty() && params[0] == '<') {
+      ++received_->keyboardPops;
+      for (int n = number(params.substr(1), 1); n > 0; --n) {
+        if (modes.stack.empty()) {
+          modes.flags = 0;
+          break;
+        }
+        modes.flags = modes.stack.back();
+        modes.stack.pop_back();
+      }
+    } else if (!params.empty() && params[0] == '=') {
+      const auto semicolon = params.find(';');
+      const int flags = number(params.substr(1, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - 1), 0);
+      const int how = semicolon == std::string_view::npos ? 1 : number(params.substr(semicolon + 1), 1);
+      modes.flags = how == 2 ? (modes.flags | flags) : how == 3 ? (modes.flags & ~flags) : flags;
     }
   }
 

@@ -3,6 +3,9 @@
 // side of the pseudo-terminal: it answers the program's image queries as a
 // sixel terminal, a kitty terminal, a plain one or none at all would, and
 // keeps every image, deletion and clearing the program sends, in order.
+// Where it is told to, it also speaks kitty's keyboard protocol: it answers
+// the query of the keyboard flags and keeps a stack of them for each of
+// its two screens, as kitty does.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,12 +29,18 @@ struct Profile {
   // Where set, the cell size also comes with the window size (TIOCGWINSZ),
   // as xterm, foot and kitty give it.
   bool windowPixels = false;
+  // Set: the terminal speaks kitty's keyboard protocol, and these are the
+  // flags it starts with on each screen.
+  std::optional<int> keyboardFlags;
 };
 
 Profile sixelTerminal();   // xterm -ti vt340: attribute 4, cells of 10 x 20
 Profile kittyTerminal();   // kitty: its graphics answered, cells of 10 x 20
 Profile plainTerminal();   // device attributes without 4, no kitty, no cell size
 Profile silentTerminal();  // no answers at all
+// A terminal that speaks kitty's keyboard protocol and shows no images:
+// its flags start at 0, it answers the device attributes without sixel.
+Profile keyboardTerminal();
 
 // The answers the profile's terminal gives to the program's queries, in the
 // order it gives them.
@@ -44,6 +53,13 @@ struct SentImage {
   std::string bytes;            // the sixel DCS, or the kitty commands one after another
 };
 
+// The keyboard flags of one screen and the stack of earlier ones.
+struct KeyboardModes {
+  int flags = 0;
+  std::vector<int> stack;
+  friend bool operator==(const KeyboardModes&, const KeyboardModes&) = default;
+};
+
 // What the terminal was sent: images, kitty deletions, whole-screen
 // clearings and the queries, each with where in the output it began.
 struct Received {
@@ -51,6 +67,15 @@ struct Received {
   std::vector<std::size_t> kittyDeletes, clears;
   int kittyQueries = 0, cellQueries = 0, attributeQueries = 0;
   std::optional<double> firstQueryAt;  // on the steady clock
+  // The keyboard protocol: queries of the flags, pushes and pops, and each
+  // screen's modes now (main, alternate).
+  int keyboardQueries = 0, keyboardPushes = 0, keyboardPops = 0;
+  KeyboardModes mainScreen, alternateScreen;
+  bool alternate = false;  // the alternate screen is shown
+  // Status reports asked for (ESC [ 5 n).
+  int statusQueries = 0;
+  // The flags in force on the screen shown now.
+  int keyboardFlags() const { return (alternate ? alternateScreen : mainScreen).flags; }
   std::size_t bytes = 0;
   // The offset of the first clearing or deletion after `at`, if any.
   std::optional<std::size_t> takenAwayAfter(std::size_t at) const;
