@@ -19,7 +19,7 @@ BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 
 .PHONY: run test deps deps-run deps-web build build-run build-asan install clean bench fuzz fuzz-run fuzz-long \
-  web web-run test-web
+  web web-run test-web deb package-test
 
 # The packages for running alone, and for everything.
 deps-run:
@@ -69,10 +69,36 @@ test-web: web build
 	  node --test tests/web/*.test.mjs
 
 # Installs under PREFIX (default /usr/local): the program, its data, the
-# data tool and the man page.
+# data tool, the manual pages, the desktop entry and the icon.
 PREFIX ?= /usr/local
 install: build-run
+	cmake --build $(BUILD) -j $(JOBS) --target icons
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, built unsigned from a copy of the tree (the files git
+# knows or would add) so that the tree itself stays clean. Without checks
+# by default, as `make test` has run them already; `make deb
+# DEB_BUILD_OPTIONS=` builds and runs the tests inside the package build.
+VERSION := $(shell sed -n 's/^project(runa .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
+DEB := build-deb
+DEB_SOURCE := $(DEB)/runa-$(VERSION)
+DEB_FILE = $(DEB)/runa_$(VERSION)_$(shell dpkg --print-architecture).deb
+DEB_BUILD_OPTIONS ?= nocheck
+deb:
+	@sh scripts/install-deps.sh $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),run,test) debhelper dpkg-dev
+	rm -rf $(DEB_SOURCE) $(DEB)/runa_$(VERSION)_* $(DEB)/runa-dbgsym_$(VERSION)_*
+	mkdir -p $(DEB_SOURCE)
+	git ls-files -z -co --exclude-standard | tar --null -T - --ignore-failed-read -cf - | tar -xf - -C $(DEB_SOURCE)
+	cd $(DEB_SOURCE) && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" \
+	  dpkg-buildpackage -us -uc -b $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
+	@echo "built $(DEB_FILE)"
+
+# The built package: what lintian says of it (no error and no warning
+# allowed), and the package unpacked into a temporary root and run from
+# there in a pseudo-terminal.
+package-test: deb build
+	lintian --info --display-info --fail-on error,warning $(DEB_FILE)
+	RUNA_PACKAGE=$(DEB_FILE) $(BUILD)/tests/package/test_package
 
 # The fuzz targets: clang with libFuzzer, AddressSanitizer and UBSan.
 fuzz: deps
@@ -91,6 +117,7 @@ test: build build-asan fuzz web
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory package-test
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target runabench

@@ -8,10 +8,14 @@ set -eu
 set_name=${1:-test}
 [ $# -gt 0 ] && shift
 
-RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
+# libpng-dev: the icon, drawn at build time.
+RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev libpng-dev console-setup-linux"
 # ncurses-term: the terminal types the end-to-end tests run the program in;
-# less: the pager the benchmark measures the program beside.
-TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less"
+# less: the pager the benchmark measures the program beside; debhelper,
+# dpkg-dev, lintian and the validators of the desktop entry and the
+# AppStream record: the Debian package and its checks.
+TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less
+  debhelper dpkg-dev lintian appstream desktop-file-utils"
 # The web page's compiler, node.js, which it runs on, and the browser the
 # page's tests run in.
 WEB_PACKAGES="emscripten nodejs"

@@ -18,6 +18,22 @@ constexpr const char* kUsage =
     "       runadata check <dir>                report what is wrong with a set of .dat files\n"
     "       runadata dump <dir> <datadir>       .dat files -> sources\n";
 
+constexpr const char* kOptions =
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "build stops at the first file and line that would not survive the trip\n"
+    "(a character outside CP866, a line longer than 69 characters, a missing\n"
+    "topic) and writes nothing; check exits 1 when it finds anything wrong.\n"
+    "See runadata(1).\n";
+
+constexpr const char* kVersion =
+    "runadata (RUNA) " RUNA_VERSION "\n"
+    "Copyright (c) 2026 The RUNA authors.\n"
+    "MIT licence: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 int usage() {
   std::cerr << kUsage;
   return 2;
@@ -28,8 +44,21 @@ int usage() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
+    std::cout << kUsage << kOptions;
     return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << kVersion;
+    return 0;
+  }
+  // No command takes an option: anything that looks like one is a mistake
+  // of the command line, not a file name.
+  for (const auto& arg : args) {
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "runadata: unrecognized option '" << arg << "'\n"
+                << "Try 'runadata --help' for more information.\n";
+      return 2;
+    }
   }
   try {
     if (args.size() == 3 && args[0] == "build") {
