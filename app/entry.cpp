@@ -44,6 +44,10 @@ TerminalHost::Options hostOptions() {
   // The benchmark's yardstick build: the whole screen for every frame.
   options.naive = true;
 #endif
+#ifdef RUNA_FAST_CLOCK
+  // The tests' own build: the program's clock runs eight times fast.
+  options.clockRate = 8;
+#endif
   options.tooSmall = runa::tooSmallNotice;
   options.jobTitle = runa::kPrintJobTitle;
 #ifdef RUNA_PRINTER_TIMEOUT

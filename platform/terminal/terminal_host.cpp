@@ -89,15 +89,15 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
 // awaited a short while; keys typed meanwhile are kept for the program.
 void TerminalHost::askForImages() {
   writeOut(kImageQueries);
-  const double sentAt = now();
-  while (awaitingAnswers(answers_, sentAt, now())) {
+  const double sentAt = realTime();
+  while (awaitingAnswers(answers_, sentAt, realTime())) {
     pollfd fd{in_, POLLIN, 0};
-    const timespec ts = toTimespec(sentAt + kAnswerWait - now());
+    const timespec ts = toTimespec(sentAt + kAnswerWait - realTime());
     const int ready = ::ppoll(&fd, 1, &ts, nullptr);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     // A terminal gone already is found out by the first wait for a key.
-    if (!readSome(now())) break;
+    if (!readSome(realTime())) break;
   }
 }
 
@@ -147,7 +147,7 @@ void TerminalHost::showImage(double at) {
   // Counted from the end of the write (which waits while the terminal is
   // behind), so that however long a frame takes to make, frames presented
   // back to back never go out back to back.
-  nextImage_ = now() + std::max(kImageInterval, static_cast<double>(bytes.size()) / kImageBytesPerSecond);
+  nextImage_ = realTime() + std::max(kImageInterval, static_cast<double>(bytes.size()) / kImageBytesPerSecond);
 }
 
 // Takes the image off the terminal. A kitty image is deleted; a sixel image
@@ -223,7 +223,7 @@ void TerminalHost::draw() {
       if (whole || !(frame.at(x, y) == drawn_.at(x, y))) screen_->put(x, y, frame.at(x, y));
   screen_->update();
   drawn_ = frame;
-  if (pixels) showImage(now());
+  if (pixels) showImage(realTime());
 }
 
 void TerminalHost::redrawAll() {
@@ -290,14 +290,14 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     if (signals_->takeContinued()) screen_->resumeModes();
     redrawAll();
   }
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput(now());
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput(realTime());
   if (ready > 0 && (fds[0].revents & POLLNVAL)) {
     close();
     throw ProgramExit{kTerminalGone};
   }
-  expireHeld(now());
-  if (imageDue_ && now() >= *imageDue_) {
-    if (showsPixels()) showImage(now());
+  expireHeld(realTime());
+  if (imageDue_ && realTime() >= *imageDue_) {
+    if (showsPixels()) showImage(realTime());
     else imageDue_.reset();
   }
   return deliver(keyboard);
@@ -314,10 +314,14 @@ void TerminalHost::pollKeys(Keyboard& keyboard) { service(0.0, keyboard); }
 
 // The host's own wake-ups (held bytes to decide, an image due) and its
 // resizes are served inside the wait; only a key or the deadline ends it.
+// The deadline is on the program's clock, the host's wake-ups on the real
+// one.
 void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
+  std::optional<double> end;
+  if (deadline) end = *deadline / options_.clockRate;
   for (;;) {
-    const double t = now();
-    std::optional<double> until = deadline;
+    const double t = realTime();
+    std::optional<double> until = end;
     for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_})
       if (wake && (!until || *wake < *until)) until = wake;
     if (service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard)) return;
@@ -325,7 +329,9 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
   }
 }
 
-double TerminalHost::now() {
+double TerminalHost::now() { return realTime() * options_.clockRate; }
+
+double TerminalHost::realTime() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;

@@ -43,6 +43,12 @@ class TerminalHost : public Host {
     // changed. Only the benchmark's own build of the program sets it, as
     // the yardstick the real host is measured against.
     bool naive = false;
+    // How fast the program's clock (now(), and the deadlines of its waits)
+    // runs against the real one. Only the tests' own build of the program
+    // sets it, so that they need not sit through the opening picture's and
+    // the farewell's real seconds; the host's own timing (the terminal's
+    // answers, the Esc wait, the pace of images) stays on the real clock.
+    double clockRate = 1;
     // The program's words, which the host shows but does not make up: the
     // line shown instead of the text screen in a terminal of the given size
     // too small for it (none: the terminal stays blank), and the title of
@@ -63,6 +69,7 @@ class TerminalHost : public Host {
   void present(const DisplayMemory& memory, Mode mode) override;
   void pollKeys(Keyboard& keyboard) override;
   void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
+  // Monotonic seconds on the program's clock (see Options::clockRate).
   double now() override;
   LocalTime localTime() override;
   void beep() override;
@@ -77,6 +84,8 @@ class TerminalHost : public Host {
   static constexpr int kTerminalGone = 128 + 1;
 
  private:
+  // Monotonic seconds of real time, the clock of the host's own waits.
+  static double realTime();
   // One look at the terminal: waits at most `timeout` seconds (none: no
   // limit) for input or a wake-up, then takes whatever has arrived; whether
   // it moved a key into the buffer.

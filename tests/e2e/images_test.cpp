@@ -1,6 +1,8 @@
 // Real pixels in terminals that show images: the program in a terminal that
 // answers its queries as a sixel terminal, a kitty terminal, a plain one or
-// not at all; what it is sent, where, and what becomes of it.
+// not at all; what it is sent, where, and what becomes of it. The tests
+// that go through the pictures run the build whose clock is eight times
+// fast, so that their seconds go by in an eighth.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -83,11 +85,14 @@ TEST(Images, EachTerminalGetsTheOutputItShowsAndNoAnswerIsAKey) {
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.profile.name);
     TerminalOptions options;
+    options.program = RUNA_FAST_CLOCK_BINARY;
     const auto received = script(options, c.profile);
     Terminal t(options);
     // The first disc of the opening picture.
     ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty() || showsBlocks(t); })) << t.dump();
-    t.settle(0.2);
+    // A while for the answers to come in and, were one taken for a key, to
+    // cut the picture short (which draws on meanwhile).
+    t.waitUntil([] { return false; }, 0.2);
     EXPECT_FALSE(t.contains(U"Авторы программы")) << "the picture was cut short\n" << t.dump();
     EXPECT_EQ(received->kittyQueries, 1);
     EXPECT_EQ(received->cellQueries, 1);
@@ -179,13 +184,15 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
   for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
     SCOPED_TRACE(profile.name);
     TerminalOptions options;
+    options.program = RUNA_FAST_CLOCK_BINARY;
     const auto received = script(options, profile);
     Terminal t(options);
     ASSERT_TRUE(t.reachMenu()) << t.dump();
     const std::size_t before = received->images.size();
     t.send(kEsc);
     ASSERT_TRUE(t.waitUntil([&] { return received->images.size() > before; })) << t.dump();
-    // The signature draws itself in a second or two, then waits.
+    // The signature draws itself (in a second or two, an eighth of that on
+    // this clock), then waits.
     t.settle(0.5, 20);
     const SentImage last = received->images.back();
     const ShownImage shown = decodeImage(last);
@@ -260,10 +267,13 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
     SCOPED_TRACE(profile.name);
     {
       TerminalOptions options;
+      options.program = RUNA_FAST_CLOCK_BINARY;
       const auto received = script(options, profile);
       Terminal t(options);
       ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
-      t.settle(0.05);
+      // The picture drawn to its end (its pauses are shorter than this on
+      // this clock), so that no frame of its own comes after the resize.
+      t.settle(0.3);
       const SentImage old = received->images.back();
 
       t.resize(100, 40);
@@ -280,11 +290,12 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
       const ShownImage shown = decodeImage(resized);
       EXPECT_EQ(profile.kitty ? shown.rows : shown.height, profile.kitty ? p.rows : p.height);
 
-      // Keys end the opening picture (a pause takes one, the checkpoint
-      // after it the next); the credits are text.
+      // A key ends the opening picture, which stands at its end; one key
+      // at a time, as a second would pass the credits by. The credits are
+      // text.
       const double until = seconds() + 15;
       while (!t.contains(U"Авторы программы") && seconds() < until)
-        if (!t.waitForText(U"Авторы программы", 0.3)) t.send("  ");
+        if (!t.waitForText(U"Авторы программы", 0.3)) t.send(" ");
       ASSERT_TRUE(t.contains(U"Авторы программы")) << t.dump();
       t.settle(0.1);
       const SentImage last = received->images.back();
@@ -292,6 +303,7 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
     }
     {
       TerminalOptions options;
+      options.program = RUNA_FAST_CLOCK_BINARY;
       const auto received = script(options, profile);
       Terminal t(options);
       ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();

@@ -110,7 +110,11 @@ TEST(Journey, TheIntroReadsAsTextThenGivesWayToTheCreditsMenuAndFarewell) {
   ASSERT_EQ(waits[0].mode, platform::Mode::Graphics);
   ASSERT_EQ(waits[3].mode, platform::Mode::Graphics);
 
-  Terminal t;
+  // The build whose clock runs eight times fast: the picture's seconds go
+  // by in an eighth.
+  TerminalOptions options;
+  options.program = RUNA_FAST_CLOCK_BINARY;
+  Terminal t(options);
   // No key: the opening picture draws itself to its end.
   ASSERT_TRUE(t.waitForText(U"Version 2.00", 30)) << t.dump();
   ASSERT_NO_FATAL_FAILURE(expectScreen(t, waits[0], "the opening picture's last frame"));
@@ -123,8 +127,9 @@ TEST(Journey, TheIntroReadsAsTextThenGivesWayToTheCreditsMenuAndFarewell) {
   }
   EXPECT_TRUE(t.contains(U"Справочно-информационная система")) << t.dump();
 
-  // The last pause (a second) ends before the picture takes its key.
-  t.waitUntil([] { return false; }, 1.5);
+  // The last pause (a second, an eighth on this clock) ends before the
+  // picture takes its key.
+  t.waitUntil([] { return false; }, 0.3);
   t.send(" ");
   ASSERT_NO_FATAL_FAILURE(expectScreen(t, waits[1], "the credits"));
   EXPECT_TRUE(t.contains(U"Когда прочтете, нажмите любую клавишу !"));

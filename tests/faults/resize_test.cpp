@@ -93,7 +93,11 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
     return false;
   };
 
-  Terminal t;
+  // The build whose clock runs eight times fast: the picture's seconds go
+  // by in an eighth.
+  TerminalOptions options;
+  options.program = RUNA_FAST_CLOCK_BINARY;
+  Terminal t(options);
   // The first disc.
   ASSERT_TRUE(t.waitUntil([&] { return t.contains(U"R"); }, 10)) << t.dump();
   // A size the picture fills across, one it fills down, one smaller than
@@ -110,9 +114,9 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
     differingCells(t, last, &report);
     return report;
   }();
-  // The picture's last pause (a second) ends; its key brings the credits,
-  // centred at this size.
-  t.waitUntil([] { return false; }, 1.5);
+  // The picture's last pause (a second, an eighth on this clock) ends; its
+  // key brings the credits, centred at this size.
+  t.waitUntil([] { return false; }, 0.3);
   t.send(" ");
   ASSERT_NO_FATAL_FAILURE(expectShown(t, credits));
 }
