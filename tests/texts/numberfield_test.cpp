@@ -80,21 +80,6 @@ runa::NumberField expected(const std::string& field) {
   return read;
 }
 
-std::string shown(const std::string& field) {
-  std::string out;
-  for (const char ch : field) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x21 && byte < 0x7f) {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 TEST(NumberField, EveryFieldOfEveryClassInEveryPositionReadsAsTheRuleSays) {
   int fields = 0;
   std::set<long> values;
@@ -106,11 +91,11 @@ TEST(NumberField, EveryFieldOfEveryClassInEveryPositionReadsAsTheRuleSays) {
         field += member(static_cast<Class>(rest % kClasses), position, variant);
       const runa::NumberField want = expected(field);
       const runa::NumberField got = runa::numberfield(field);
-      ASSERT_EQ(got.value, want.value) << "\"" << shown(field) << "\"";
-      ASSERT_EQ(got.clean, want.clean) << "\"" << shown(field) << "\"";
+      ASSERT_EQ(got.value, want.value) << testing::PrintToString(field);
+      ASSERT_EQ(got.clean, want.clean) << testing::PrintToString(field);
       // Four characters spell "-999" at the least and "9999" at the most.
-      ASSERT_GE(got.value, -999) << "\"" << shown(field) << "\"";
-      ASSERT_LE(got.value, runa::kLargestLineNumber) << "\"" << shown(field) << "\"";
+      ASSERT_GE(got.value, -999) << testing::PrintToString(field);
+      ASSERT_LE(got.value, runa::kLargestLineNumber) << testing::PrintToString(field);
       ++fields;
       values.insert(got.value);
       clean += got.clean ? 1 : 0;
