@@ -40,10 +40,20 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in) {
   screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) throw std::runtime_error("the terminal type is unknown");
   set_term(screen_);
+  // A terminal that cannot put the cursor where it is told (a dumb one, a
+  // printing one) cannot show the screen at all: it is no better than one
+  // of a type not known.
+  if (capability("cup").empty()) {
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw std::runtime_error("the terminal cannot address the cursor");
+  }
   raw();
   noecho();
   nonl();
-  meta(stdscr, TRUE);
+  // No meta(): input is read raw by the host, not through ncurses, and
+  // meta() would switch the terminal's meta-key mode (xterm's ?1034h),
+  // which nothing would switch back.
   // The host reads the keyboard itself; ncurses must not look at it.
   typeahead(-1);
   curs_set(0);
@@ -121,6 +131,8 @@ std::string CursesScreen::restoreBytes() const {
 }
 
 std::string CursesScreen::clearBytes() const { return capability("clear"); }
+
+std::string CursesScreen::typeName() const { return termname(); }
 
 void CursesScreen::end() {
   if (ended_ || screen_ == nullptr) return;

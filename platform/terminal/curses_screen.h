@@ -43,6 +43,8 @@ class CursesScreen {
   std::string restoreBytes() const;
   // What clears the whole terminal, images drawn over the cells included.
   std::string clearBytes() const;
+  // The terminal type the screen was set up for (the terminfo name).
+  std::string typeName() const;
   // Leaves the screen (idempotent).
   void end();
 

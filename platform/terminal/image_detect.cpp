@@ -191,6 +191,14 @@ TerminalAnswers::Released TerminalAnswers::expire(double now) {
   return released;
 }
 
+std::string imageQueriesFor(std::string_view terminalType) {
+  std::string queries(kImageQueries);
+  if (!terminalType.starts_with("tmux") && !terminalType.starts_with("screen")) return queries;
+  const auto kitty = queries.find("\x1b_G");
+  if (kitty != std::string::npos) queries.erase(kitty, queries.find("\x1b\\", kitty) + 2 - kitty);
+  return queries;
+}
+
 bool awaitingAnswers(const TerminalAnswers& answers, double sentAt, double now) {
   return !answers.settled() && now < sentAt + kAnswerWait;
 }

@@ -19,6 +19,11 @@ inline constexpr std::string_view kImageQueries =
     "\x1b[16t"
     "\x1b[c";
 
+// The queries for a terminal of the given type. A terminal multiplexer
+// (tmux, screen) shows no images, and takes the kitty query, an APC
+// string, for the title of its window: it is not asked.
+std::string imageQueriesFor(std::string_view terminalType);
+
 // How long the host waits for the answers before it goes on without them.
 inline constexpr double kAnswerWait = 0.2;
 

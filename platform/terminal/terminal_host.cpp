@@ -74,6 +74,8 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   try {
     screen_.emplace(stdout, stdin);
   } catch (const std::runtime_error&) {
+    // The screen library may have set its modes before it gave up.
+    ::tcsetattr(out_, TCSANOW, &modes_);
     signals_.reset();
     throw NoTerminal(NoTerminal::Reason::UnknownType);
   }
@@ -88,7 +90,7 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
 // The terminal is asked once whether it shows images, and its answers are
 // awaited a short while; keys typed meanwhile are kept for the program.
 void TerminalHost::askForImages() {
-  writeOut(kImageQueries);
+  writeOut(imageQueriesFor(screen_->typeName()));
   const double sentAt = realTime();
   while (awaitingAnswers(answers_, sentAt, realTime())) {
     pollfd fd{in_, POLLIN, 0};

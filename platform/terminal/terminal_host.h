@@ -29,7 +29,7 @@ struct NoTerminal : std::exception {
   enum class Reason {
     NotATerminal,  // standard input or output is not a terminal
     NoModes,       // the terminal's modes cannot be read
-    UnknownType,   // the terminal type is not in the terminfo database
+    UnknownType,   // the terminal type is not known, or cannot place text
   };
   explicit NoTerminal(Reason r) : reason(r) {}
   const char* what() const noexcept override { return "no terminal to run on"; }

@@ -198,6 +198,18 @@ TEST(TerminalAnswers, TheQueriesAskKittyAndCellSizeBeforeTheDeviceAttributes) {
   EXPECT_NE(q.find("a=q"), std::string_view::npos);
 }
 
+TEST(TerminalAnswers, AMultiplexerIsAskedEverythingButTheKittyQuery) {
+  const std::string_view q = platform::terminal::kImageQueries;
+  EXPECT_EQ(platform::terminal::imageQueriesFor("xterm-256color"), q);
+  EXPECT_EQ(platform::terminal::imageQueriesFor("xterm-kitty"), q);
+  for (const char* type : {"tmux", "tmux-256color", "screen", "screen.xterm-256color"}) {
+    const std::string asked = platform::terminal::imageQueriesFor(type);
+    EXPECT_EQ(asked.find("\x1b_G"), std::string::npos) << type;
+    const auto kittyEnd = q.find("\x1b\\") + 2;
+    EXPECT_EQ(asked, std::string(q.substr(0, q.find("\x1b_G"))) + std::string(q.substr(kittyEnd))) << type;
+  }
+}
+
 TEST(ImageOutput, ChosenFromTheAnswers) {
   struct Case {
     bool sixel, kitty;
