@@ -50,10 +50,6 @@ TerminalHost::Options hostOptions() {
 #endif
   options.tooSmall = runa::tooSmallNotice;
   options.jobTitle = runa::kPrintJobTitle;
-#ifdef RUNA_PRINTER_TIMEOUT
-  // The tests' build with a short printer time-out.
-  options.printerTimeout = RUNA_PRINTER_TIMEOUT;
-#endif
   return options;
 }
 

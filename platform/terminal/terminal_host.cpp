@@ -64,7 +64,7 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   // The handlers go in before ncurses starts, so that ncurses leaves
   // resizing and ending signals to the host.
   signals_.emplace(out_, modes_);
-  auto printer = std::make_unique<LpPrinter>(options_.jobTitle, "/dev/lp0", "lp", options_.printerTimeout);
+  auto printer = std::make_unique<LpPrinter>(options_.jobTitle, "/dev/lp0", "lp", kPrinterTimeout / options_.clockRate);
   // A signal that ends the program ends a spooler still at work too.
   printer->onSpooler([this](int group) {
     if (signals_) signals_->setChildGroup(group);

@@ -48,6 +48,7 @@ class TerminalHost : public Host {
     // sets it, so that they need not sit through the opening picture's and
     // the farewell's real seconds; the host's own timing (the terminal's
     // answers, the Esc wait, the pace of images) stays on the real clock.
+    // The printer's time-out is the PC's, so it runs on the program's clock.
     double clockRate = 1;
     // The program's words, which the host shows but does not make up: the
     // line shown instead of the text screen in a terminal of the given size
@@ -55,9 +56,6 @@ class TerminalHost : public Host {
     // each print job on the system's print queue.
     std::function<std::u32string(int columns, int rows)> tooSmall;
     std::string jobTitle;
-    // The printer's device time-out; only a test build of the program
-    // shortens it, so that its tests need not sit through it.
-    double printerTimeout = kPrinterTimeout;
   };
 
   TerminalHost() : TerminalHost(Options{}) {}

@@ -1,7 +1,8 @@
 // A print spooler that never finishes: the printer times out as a PC's
 // printer port does (error 24 at line 101), and the spooler is ended and
 // nothing of it is left; a signal meanwhile ends it too. The program under
-// test is the build whose device time-out is two seconds instead of 30.
+// test is the tests' build whose clock runs eight times fast, so the
+// device's 30 seconds are 3.75 real ones.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -98,7 +99,7 @@ void expectAllEnded(const SleepingSpooler& lp) {
 TEST(PrinterTimeout, ASpoolerThatNeverEndsIsErrorTwentyFourAndIsEnded) {
   SleepingSpooler lp;
   TerminalOptions options;
-  options.program = RUNA_SHORT_TIMEOUT_BINARY;
+  options.program = RUNA_FAST_CLOCK_BINARY;
   options.path = lp.path();
   Terminal t(options);
   reachTopicAndPrint(t, lp);
@@ -108,7 +109,7 @@ TEST(PrinterTimeout, ASpoolerThatNeverEndsIsErrorTwentyFourAndIsEnded) {
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 24);
   // The time-out was waited for, not taken at once.
-  EXPECT_GE(seconds() - printedAt, 1.9);
+  EXPECT_GE(seconds() - printedAt, 30.0 / 8 - 0.1);
   EXPECT_TRUE(t.contains(U"Возникла ошибка N  24  в строке 101")) << t.dump();
   std::ifstream log(t.directory() / "runa-!!!.err", std::ios::binary);
   std::stringstream record;
