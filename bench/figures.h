@@ -114,6 +114,14 @@ struct HeadlessFigures {
     double seconds = NAN;  // per frame
   };
   std::vector<Mapping> mappings;
+  // The machine's own side of presenting a frame (deciding whether the
+  // frame changed and handing it over), on a host that takes it and
+  // does nothing with it.
+  struct Presenting {
+    std::string what;
+    double seconds = NAN;  // per call
+  };
+  std::vector<Presenting> presenting;
 };
 
 HeadlessFigures measureHeadless(const std::filesystem::path& data);

@@ -13,6 +13,7 @@
 #include "app/run.h"
 #include "figures.h"
 #include "platform/headless/headless_host.h"
+#include "platform/machine.h"
 #include "platform/terminal/block_mapper.h"
 
 namespace bench {
@@ -95,6 +96,41 @@ double timeMapping(const platform::DisplayMemory& memory, int columns, int rows)
   return median(perFrame);
 }
 
+// A host that takes each frame and does nothing with it, so that only the
+// machine's own work is timed.
+class IdleHost : public platform::HeadlessHost {
+ public:
+  void present(const platform::DisplayMemory&, platform::Mode) override { ++presents; }
+};
+
+// Seconds per call of Machine::present, with one byte of the frame changed
+// before each call or none: the median of batches of a fifth of a second.
+double timePresent(platform::Mode mode, bool change) {
+  IdleHost host;
+  platform::Machine machine;
+  machine.reset(host);
+  machine.setMode(mode);
+  machine.present();
+  std::vector<double> perCall;
+  int value = 0;
+  for (int batch = 0; batch < 7; ++batch) {
+    const double start = wallClock();
+    int calls = 0;
+    // A thousand calls between looks at the clock, which costs as much as
+    // a call.
+    do {
+      for (int i = 0; i < 1000; ++i) {
+        if (change) machine.poke(100, ++value & 0xFF);
+        machine.present();
+      }
+      calls += 1000;
+    } while (wallClock() - start < 0.2);
+    perCall.push_back((wallClock() - start) / calls);
+  }
+  if (change && host.presents < 2) throw std::runtime_error("no frame was presented");
+  return median(perCall);
+}
+
 }  // namespace
 
 HeadlessFigures measureHeadless(const std::filesystem::path& data) {
@@ -113,6 +149,11 @@ HeadlessFigures measureHeadless(const std::filesystem::path& data) {
   for (const auto& [w, h] : {std::pair{80, 25}, std::pair{240, 75}}) {
     figures.mappings.push_back({"opening picture", w, h, timeMapping(intro, w, h)});
     figures.mappings.push_back({"farewell", w, h, timeMapping(farewell, w, h)});
+  }
+  for (const auto mode : {platform::Mode::Text, platform::Mode::Graphics}) {
+    const std::string name = mode == platform::Mode::Text ? "text" : "graphics";
+    figures.presenting.push_back({name + " frame, one byte changed", timePresent(mode, true)});
+    figures.presenting.push_back({name + " frame, nothing changed", timePresent(mode, false)});
   }
   return figures;
 }

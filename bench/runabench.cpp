@@ -296,6 +296,18 @@ int main(int argc, char** argv) {
                      headless.bigTopic.seconds() < 0.003});
   }
 
+  // The machine's side of presenting a frame.
+  {
+    Table t;
+    t.title = "Presenting a frame, the machine's side";
+    t.header = {"figure", "µs per call"};
+    for (const auto& p : headless.presenting) t.rows.push_back({p.what, fixed(p.seconds * 1e6, 3)});
+    t.notes.push_back("Machine::present on a host that takes the frame and does nothing with it: whether the frame "
+                      "changed (compared with the one presented last) and the handing over. Every wait presents "
+                      "first; the terminal host's own work per frame is in the tables above.");
+    tables.push_back(t);
+  }
+
   // Images.
   Table imageTable;
   imageTable.title = "Images (runabench-images)";

@@ -133,7 +133,6 @@ void circle(float x, float y, float radius, float colour, int aspect256) {
   rasterEllipse(cx, cy, a, b, c);
   pc.graphics.lastX = x;
   pc.graphics.lastY = y;
-  pc.touch();
 }
 
 }  // namespace
@@ -149,7 +148,6 @@ void drawline(float x1, float y1, float x2, float y2, float colour) {
   rasterLine(rnd(x1), rnd(y1), rnd(x2), rnd(y2), c);
   pc.graphics.lastX = x2;
   pc.graphics.lastY = y2;
-  pc.touch();
 }
 
 void drawline(float x2, float y2, float colour) {
@@ -171,7 +169,6 @@ void paintarea(float x, float y, float colour) {
   floodFill(rnd(x), rnd(y), pixelColour(colour));
   pc.graphics.lastX = x;
   pc.graphics.lastY = y;
-  pc.touch();
 }
 
 void drawtext(float row, float column, std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The 16 KiB of display memory at segment B800h, shared by the text pages
 // and the CGA graphics mode exactly as on the PC.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@ struct DisplayMemory {
   static constexpr int kRows = 25, kColumns = 80;
   static constexpr int kTextPages = 2;
   static constexpr std::size_t kOddLines = 8192;  // CGA: odd scan lines start here
+  static constexpr std::size_t kTextPageBytes = 4000;   // 25 rows of 80 cells
+  static constexpr std::size_t kGraphicsBankBytes = 8000;  // 100 lines of 80 bytes
 
   std::array<std::uint8_t, kSize> bytes{};
 
@@ -28,6 +31,18 @@ struct DisplayMemory {
   }
   std::uint8_t attribute(int row, int column, int page = 0) const {
     return bytes[cellOffset(page, row, column) + 1];
+  }
+
+  // Whether the display shows the same in `mode` for both memories: text
+  // page 0, or the two banks of graphics lines. The rest is not shown.
+  bool showsSame(const DisplayMemory& other, Mode mode) const {
+    const auto same = [&](std::size_t from, std::size_t count) {
+      return std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(from + count),
+                        other.bytes.begin() + static_cast<std::ptrdiff_t>(from));
+    };
+    if (mode == Mode::Text) return same(0, kTextPageBytes);
+    return same(0, kGraphicsBankBytes) && same(kOddLines, kGraphicsBankBytes);
   }
 };
 

@@ -41,9 +41,9 @@ class Host {
   virtual ~Host() = default;
   // Shows this frame: the display memory as the mode reads it (text page 0,
   // or the CGA graphics screen). The host keeps what it needs; the memory is
-  // the machine's and changes after the call. Called when the frame may
-  // have changed since the last one, in graphics mode at most 150 times a
-  // second.
+  // the machine's and changes after the call. Called only when what the
+  // display shows differs from the frame presented last (or the mode does),
+  // in graphics mode at most 150 times a second.
   virtual void present(const DisplayMemory& memory, Mode mode) = 0;
   // Moves the keys that have reached the host into the buffer, in the order
   // they were typed; never waits.

@@ -14,7 +14,7 @@ void Machine::reset(Host& h) {
   row = column = 1;
   foreground = 7;
   background = 0;
-  dirty = true;
+  presented_.reset();
   nextFrame = 0;
   printerOpen = false;
   host = &h;
@@ -47,7 +47,6 @@ void Machine::cls() {
     memory.bytes.fill(0);
   }
   row = column = 1;
-  touch();
 }
 
 void Machine::locate(int r, int k) {
@@ -78,7 +77,6 @@ void Machine::print(std::string_view text) {
   const int room = columns() - column + 1;
   if (column > 1 && static_cast<int>(text.size()) > room) newline();
   for (const char ch : text) putCharacter(static_cast<std::uint8_t>(ch));
-  touch();
 }
 
 void Machine::newline() {
@@ -95,7 +93,6 @@ std::uint8_t Machine::peek(long offset) const {
 void Machine::poke(long offset, int value) {
   if (offset < 0 || offset > 65535 || value < 0 || value > 255) raiseError(err::kIllegalFunctionCall);
   memory.bytes[static_cast<std::size_t>(offset) % DisplayMemory::kSize] = static_cast<std::uint8_t>(value);
-  touch();
 }
 
 void Machine::copyPage(int from, int to) {
@@ -104,7 +101,6 @@ void Machine::copyPage(int from, int to) {
     raiseError(err::kIllegalFunctionCall);
   const auto src = memory.bytes.begin() + from * DisplayMemory::kPageSize;
   std::copy(src, src + DisplayMemory::kPageSize, memory.bytes.begin() + to * DisplayMemory::kPageSize);
-  if (to == 0) touch();
 }
 
 std::string Machine::look() {
@@ -124,8 +120,12 @@ void Machine::waitUntil(double deadline) {
   if (keyboard.empty() && now() < deadline) requireHost().waitInput(keyboard, deadline);
 }
 
+bool Machine::frameChanged() const {
+  return !presented_ || presentedMode_ != mode || !memory.showsSame(*presented_, mode);
+}
+
 void Machine::present() {
-  if (!dirty) return;
+  if (!frameChanged()) return;
   Host& h = requireHost();
   if (mode == Mode::Graphics) {
     // Keys that arrive meanwhile stay in the buffer for the next look.
@@ -133,7 +133,8 @@ void Machine::present() {
     nextFrame = h.now() + kFrameInterval;
   }
   h.present(memory, mode);
-  dirty = false;
+  presented_ = memory;
+  presentedMode_ = mode;
 }
 
 void Machine::beep() { requireHost().beep(); }

@@ -27,8 +27,6 @@ struct Machine {
   int row = 1, column = 1;
   int foreground = 7, background = 0;
 
-  // Set by every change that the host has not yet been shown.
-  bool dirty = true;
   double nextFrame = 0;
   bool printerOpen = false;
 
@@ -72,16 +70,21 @@ struct Machine {
   void printBytes(std::span<const std::uint8_t> bytes);
   void endPrintJob();
 
-  // Shows the frame if anything changed; a graphics frame waits for its
-  // slot so that drawings are shown at most 150 times a second.
+  // Shows the frame if it differs from the one shown last, whatever wrote
+  // the display memory; a graphics frame waits for its slot so that
+  // drawings are shown at most 150 times a second.
   void present();
-  void touch() { dirty = true; }
 
   static constexpr double kFrameInterval = 1.0 / 150;
 
  private:
   Host& requireHost();
   void putCharacter(std::uint8_t code);
+  bool frameChanged() const;
+
+  // The frame the host was shown last (none yet after a reset).
+  std::optional<DisplayMemory> presented_;
+  Mode presentedMode_ = Mode::Text;
 };
 
 }  // namespace platform

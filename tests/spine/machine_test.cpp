@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/graphics.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
@@ -106,6 +109,64 @@ TEST_F(MachineTest, GraphicsPixelsUseTheCgaBanks) {
   EXPECT_EQ(m.memory.bytes[8192 + 1], 0b00100000);  // pixel 5 is the second of its byte
   EXPECT_EQ(platform::getPixel(m.memory, 5, 1), 2);
   EXPECT_EQ(platform::getPixel(m.memory, 400, 1), 0);
+}
+
+// Whatever writes the display memory, the next wait presents the frame
+// when what the display shows has changed, and only then.
+TEST_F(MachineTest, AFrameIsPresentedWhenWhatTheDisplayShowsHasChanged) {
+  using platform::Mode;
+  struct Case {
+    const char* what;
+    Mode mode;
+    std::function<void(Machine&)> prepare;  // before the frame shown last
+    std::function<void(Machine&)> change;
+    bool presented;
+  };
+  const auto nothing = [](Machine&) {};
+  const Case cases[] = {
+      {"nothing", Mode::Text, nothing, nothing, false},
+      {"a print", Mode::Text, nothing, [](Machine& m) { m.print("x"); }, true},
+      {"an attribute poked", Mode::Text, nothing, [](Machine& m) { m.poke(161, 0x1E); }, true},
+      {"the last cell written directly", Mode::Text, nothing, [](Machine& m) { m.memory.bytes[3998] = 'z'; }, true},
+      {"the same byte again", Mode::Text, nothing, [](Machine& m) { m.poke(0, m.peek(0)); }, false},
+      {"a change undone", Mode::Text, nothing,
+       [](Machine& m) {
+         const int was = m.peek(0);
+         m.poke(0, was ^ 1);
+         m.poke(0, was);
+       },
+       false},
+      {"page 1 only", Mode::Text, nothing,
+       [](Machine& m) {
+         m.poke(4096 + 10, 'q');
+         m.copyPage(0, 1);
+       },
+       false},
+      {"page 1 copied over page 0", Mode::Text, [](Machine& m) { m.poke(4096, 'q'); },
+       [](Machine& m) { m.copyPage(1, 0); }, true},
+      {"past the text page", Mode::Text, nothing, [](Machine& m) { m.memory.bytes[4000] = 'q'; }, false},
+      {"to graphics", Mode::Text, nothing, [](Machine& m) { m.setMode(Mode::Graphics); }, true},
+      {"a pixel on an odd line", Mode::Graphics, nothing,
+       [](Machine& m) { platform::setPixel(m.memory, 5, 199, 2); }, true},
+      {"a pixel on an even line", Mode::Graphics, nothing,
+       [](Machine& m) { platform::setPixel(m.memory, 319, 0, 1); }, true},
+      {"between the banks of lines", Mode::Graphics, nothing, [](Machine& m) { m.memory.bytes[8100] = 0xFF; },
+       false},
+      {"back to text", Mode::Graphics, nothing, [](Machine& m) { m.setMode(Mode::Text); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.reset(host);
+    m.setMode(c.mode);
+    c.prepare(m);
+    m.present();
+    const int before = host.presents;
+    c.change(m);
+    m.present();
+    EXPECT_EQ(host.presents - before, c.presented ? 1 : 0);
+    ASSERT_TRUE(host.shown.has_value());
+    EXPECT_TRUE(host.shown->showsSame(m.memory, m.mode)) << "the host shows the frame as it stands";
+  }
 }
 
 }  // namespace

@@ -92,7 +92,6 @@ TEST_F(Program, AKeyArrivingWhileAFrameWaitsForItsSlotIsKeptForThePause) {
   host.keyAt(0.0005, charKey('a'));
   for (int i = 0; i < 10; ++i) {
     platform::setPixel(pc.memory, i, 0, 3);
-    pc.touch();
     pausekey(1);
   }
   // Ten frames at most 150 a second, the key taken by the second pause.
