@@ -49,6 +49,7 @@ TerminalHost::Options hostOptions() {
   options.clockRate = 8;
 #endif
   options.tooSmall = runa::tooSmallNotice;
+  options.tooLarge = runa::tooLargeNotice;
   options.jobTitle = runa::kPrintJobTitle;
   return options;
 }

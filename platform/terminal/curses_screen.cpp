@@ -32,11 +32,11 @@ std::string capability(const char* name) {
 
 }  // namespace
 
-CursesScreen::CursesScreen(std::FILE* out, std::FILE* in) {
-  // The size comes from the terminal itself, never from LINES/COLUMNS
-  // nor from the terminfo entry.
+CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal) {
+  // The size comes from the terminal itself (or the terminfo entry), never
+  // from LINES/COLUMNS.
   use_env(FALSE);
-  use_tioctl(TRUE);
+  use_tioctl(sizeFromTerminal ? TRUE : FALSE);
   screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) throw std::runtime_error("the terminal type is unknown");
   set_term(screen_);

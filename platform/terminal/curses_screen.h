@@ -16,7 +16,10 @@ namespace platform::terminal {
 
 class CursesScreen {
  public:
-  CursesScreen(std::FILE* out, std::FILE* in);
+  // With `sizeFromTerminal`, the screen starts at the size the terminal
+  // reports; without, at its terminfo entry's (for a terminal whose own
+  // report is not to be believed).
+  CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal = true);
   ~CursesScreen();
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;

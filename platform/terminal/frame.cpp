@@ -8,12 +8,16 @@ namespace {
 
 constexpr int kTextColumns = DisplayMemory::kColumns, kTextRows = DisplayMemory::kRows;
 
+void writeNotice(std::u32string_view notice, Frame& frame) {
+  const int width = static_cast<int>(notice.size()) < frame.columns() ? static_cast<int>(notice.size()) : frame.columns();
+  const int left = (frame.columns() - width) / 2, row = frame.rows() / 2;
+  for (int i = 0; i < width; ++i) frame.at(left + i, row).glyph = notice[static_cast<std::size_t>(i)];
+}
+
 void composeText(const DisplayMemory& memory, std::u32string_view notice, Frame& frame) {
   const Placement at = placeText(frame.columns(), frame.rows());
   if (!at.fits) {
-    const int width = static_cast<int>(notice.size()) < frame.columns() ? static_cast<int>(notice.size()) : frame.columns();
-    const int left = (frame.columns() - width) / 2, row = frame.rows() / 2;
-    for (int i = 0; i < width; ++i) frame.at(left + i, row).glyph = notice[static_cast<std::size_t>(i)];
+    writeNotice(notice, frame);
     return;
   }
   for (int r = 1; r <= kTextRows; ++r) {
@@ -46,6 +50,12 @@ Placement placeText(int columns, int rows) {
     p.top = (rows - kTextRows) / 2;
   }
   return p;
+}
+
+Frame noticeFrame(int columns, int rows, std::u32string_view notice) {
+  Frame frame(columns, rows);
+  if (!frame.empty()) writeNotice(notice, frame);
+  return frame;
 }
 
 Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows, std::u32string_view tooSmall) {

@@ -47,6 +47,10 @@ struct Placement {
 };
 Placement placeText(int columns, int rows);
 
+// A terminal of `columns` x `rows` cells blank but for `notice`, one line
+// in the middle.
+Frame noticeFrame(int columns, int rows, std::u32string_view notice);
+
 // What the terminal of `columns` x `rows` cells shows for display memory
 // in the given mode. A text screen that does not fit shows `tooSmall`
 // instead, one line in the middle.

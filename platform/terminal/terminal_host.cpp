@@ -72,15 +72,18 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   printer_ = std::move(printer);
   chooseUtf8();
   try {
-    screen_.emplace(stdout, stdin);
+    // ncurses would take a size no screen has (65535 x 65535) and ask for
+    // the memory of its cells; it starts at its own idea of the size then,
+    // and the host gives it the largest it draws.
+    const auto size = terminalSize(out_);
+    screen_.emplace(stdout, stdin, !size || (size->columns <= kLargestColumns && size->rows <= kLargestRows));
   } catch (const std::runtime_error&) {
     // The screen library may have set its modes before it gave up.
     ::tcsetattr(out_, TCSANOW, &modes_);
     signals_.reset();
     throw NoTerminal(NoTerminal::Reason::UnknownType);
   }
-  if (const auto size = terminalSize(out_); size && (size->columns != screen_->columns() || size->rows != screen_->rows()))
-    screen_->resize(size->columns, size->rows);
+  fitScreen();
   signals_->setRestoreBytes(screen_->restoreBytes());
   drawn_ = Frame{};
   askForImages();
@@ -129,7 +132,7 @@ void TerminalHost::chooseImages() {
 }
 
 bool TerminalHost::showsPixels() const {
-  return mode_ == Mode::Graphics && images_ != ImageOutput::Blocks && placement_.fits();
+  return !tooLarge_ && mode_ == Mode::Graphics && images_ != ImageOutput::Blocks && placement_.fits();
 }
 
 void TerminalHost::showImage(double at) {
@@ -217,7 +220,12 @@ void TerminalHost::draw() {
   const std::u32string notice =
       mode_ == Mode::Text && !placeText(columns, rows).fits && options_.tooSmall ? options_.tooSmall(columns, rows)
                                                                                  : std::u32string();
-  const Frame frame = pixels ? Frame(columns, rows) : composeFrame(memory_, mode_, columns, rows, notice);
+  const Frame frame = tooLarge_ ? noticeFrame(columns, rows,
+                                             options_.tooLarge ? options_.tooLarge(reportedColumns_, reportedRows_,
+                                                                                   kLargestColumns, kLargestRows)
+                                                               : std::u32string())
+                    : pixels    ? Frame(columns, rows)
+                                : composeFrame(memory_, mode_, columns, rows, notice);
   const bool whole = options_.naive || !frame.sameSize(drawn_);
   if (options_.naive) screen_->repaintAll();
   for (int y = 0; y < frame.rows(); ++y)
@@ -228,12 +236,23 @@ void TerminalHost::draw() {
   if (pixels) showImage(realTime());
 }
 
+void TerminalHost::fitScreen() {
+  const auto size = terminalSize(out_);
+  if (!size) {
+    screen_->repaintAll();
+    return;
+  }
+  reportedColumns_ = size->columns;
+  reportedRows_ = size->rows;
+  tooLarge_ = size->columns > kLargestColumns || size->rows > kLargestRows;
+  screen_->resize(std::min(size->columns, kLargestColumns), std::min(size->rows, kLargestRows));
+}
+
 void TerminalHost::redrawAll() {
   // The image goes whole, and comes back at the new size and place at once.
   hideImage();
   nextImage_ = 0;
-  if (const auto size = terminalSize(out_)) screen_->resize(size->columns, size->rows);
-  else screen_->repaintAll();
+  fitScreen();
   chooseImages();
   drawn_ = Frame{};
   if (shown_) {

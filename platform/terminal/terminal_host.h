@@ -56,6 +56,9 @@ class TerminalHost : public Host {
     // each print job on the system's print queue.
     std::function<std::u32string(int columns, int rows)> tooSmall;
     std::string jobTitle;
+    // The line shown instead of any screen in a terminal that reports a
+    // size larger than any screen has, given that size and the largest.
+    std::function<std::u32string(int columns, int rows, int largestColumns, int largestRows)> tooLarge;
   };
 
   TerminalHost() : TerminalHost(Options{}) {}
@@ -78,6 +81,11 @@ class TerminalHost : public Host {
   // the destructor does the same.
   void close();
 
+  // No screen has more cells than this (a wall of 8K monitors in a small
+  // font has fewer); a terminal that says it has shows only a notice, and
+  // the memory for its cells is never asked for.
+  static constexpr int kLargestColumns = 1000, kLargestRows = 500;
+
   // The exit status of a run whose terminal went away (as if hung up).
   static constexpr int kTerminalGone = 128 + 1;
 
@@ -94,6 +102,9 @@ class TerminalHost : public Host {
   // Decides held bytes whose time has come.
   void expireHeld(double at);
   void redrawAll();
+  // Gives the screen library the terminal's size, or, for a size larger
+  // than any screen has, the largest that the host draws.
+  void fitScreen();
   void draw();
   bool deliver(Keyboard& keyboard);
 
@@ -131,6 +142,9 @@ class TerminalHost : public Host {
   std::optional<double> imageDue_;
   double nextImage_ = 0;
   bool closed_ = false;
+  // The size the terminal reports, and whether it is beyond the largest.
+  int reportedColumns_ = 0, reportedRows_ = 0;
+  bool tooLarge_ = false;
 };
 
 }  // namespace platform::terminal

@@ -78,7 +78,8 @@ Terminal::Terminal(TerminalOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
 
-  const winsize size = windowSize(columns_, rows_);
+  const winsize size = options_.reportedColumns > 0 ? windowSize(options_.reportedColumns, options_.reportedRows)
+                                                    : windowSize(columns_, rows_);
   const std::string program = options_.program.string();
   const std::string termVariable = "TERM=" + options_.type;
   const std::string pathVariable = "PATH=" + options_.path;
@@ -89,6 +90,10 @@ Terminal::Terminal(TerminalOptions options)
     // The program gets a plain environment: the terminal type and no more.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    if (options_.memoryLimit) {
+      const rlimit memory{*options_.memoryLimit, *options_.memoryLimit};
+      ::setrlimit(RLIMIT_AS, &memory);
+    }
     if (options_.fileSizeLimit) {
       const rlimit size{*options_.fileSizeLimit, *options_.fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &size);
@@ -267,6 +272,11 @@ void Terminal::resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
   const winsize size = windowSize(columns, rows);
   // The kernel tells the program (SIGWINCH), as a terminal window would.
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Terminal::reportSize(int columns, int rows) {
+  const winsize size = windowSize(columns, rows);
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 

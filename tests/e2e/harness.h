@@ -51,6 +51,11 @@ struct TerminalOptions {
   std::string path = "/usr/bin:/bin";
   // A limit on the size of the files the program writes (RLIMIT_FSIZE).
   std::optional<rlim_t> fileSizeLimit;
+  // A limit on the program's address space (RLIMIT_AS).
+  std::optional<rlim_t> memoryLimit;
+  // The window size the terminal reports to the program, where it is not
+  // the size of the screen read back (0: the same).
+  int reportedColumns = 0, reportedRows = 0;
   // Keeps every byte the program writes, for tests that look at the
   // byte stream itself rather than at the screen it makes.
   bool keepOutput = false;
@@ -87,6 +92,8 @@ class Terminal {
   bool reachMenu(double seconds = 20);
 
   void resize(int columns, int rows);
+  // Reports a window size to the program, the screen read back unchanged.
+  void reportSize(int columns, int rows);
   // From now on the terminal takes in the program's output no faster than
   // this, as over a slow line (0: as fast as it comes).
   void limitReading(double bytesPerSecond);
