@@ -277,8 +277,8 @@ int main(int argc, char** argv) {
                 median(start) * 1e3);
   }
   std::printf("(images: image frames sent, paced to what a terminal takes in; bytes/frame: all bytes over the\n"
-              " %zu frames the farewell draws; start: from start to the first frame, the silent terminal\n"
-              " after the %.0f ms wait for answers)\n",
-              frames.size(), platform::terminal::kAnswerWait * 1e3);
+              " %zu frames the farewell draws; start: from start to the first frame, which waits for no\n"
+              " answer: blocks at once, pixels once the answers are in)\n",
+              frames.size());
   return 0;
 }

@@ -76,10 +76,11 @@ void TerminalAnswers::step(char byte, std::string& keys) {
       return;
     case State::CsiStart:
       // ESC [ ? is only ever a reply; ESC [ 6 is PgDn unless it turns out
-      // to be the cell size (ESC [ 6 ; h ; w t).
-      if (byte == '?' || byte == '6') {
+      // to be the cell size (ESC [ 6 ; h ; w t); ESC [ 0 n is a status
+      // report.
+      if (byte == '?' || byte == '6' || byte == '0') {
         hold(byte);
-        state_ = byte == '?' ? State::CsiReply : State::CsiSize;
+        state_ = byte == '?' ? State::CsiReply : byte == '6' ? State::CsiSize : State::CsiStatus;
       } else {
         notAnswer(byte, keys);
       }
@@ -98,11 +99,22 @@ void TerminalAnswers::step(char byte, std::string& keys) {
         notAnswer(byte, keys);
       }
       return;
+    case State::CsiStatus:
+      if (byte == 'n') {
+        ++answers_.statusReports;
+        complete();
+      } else {
+        notAnswer(byte, keys);
+      }
+      return;
     case State::CsiReply:
       if (u >= 0x20 && u <= 0x3F) {
         hold(byte);
       } else if (u >= 0x40 && u <= 0x7E) {
-        if (byte == 'c') {
+        if (byte == 'u') {
+          // The keyboard protocol's flags (ESC [ ? flags u).
+          if (const int flags = number(std::string_view(held_).substr(3)); flags >= 0) answers_.keyboardFlags = flags;
+        } else if (byte == 'c') {
           // Device attributes: the class, then the attributes it has.
           const auto fields = split(std::string_view(held_).substr(3), ';');
           answers_.deviceAttributes = true;
@@ -163,6 +175,7 @@ bool TerminalAnswers::mayBeKey() const {
   switch (state_) {
     case State::Esc:
     case State::CsiStart:
+    case State::CsiStatus:
     case State::Apc:
       return true;
     case State::CsiSize: {

@@ -1,6 +1,8 @@
 #pragma once
-// Asking the terminal whether it shows images, and taking its answers out
-// of the input, so that no answer byte ever reaches the program as a key.
+// Asking the terminal at start what it can do (show images, tell Esc apart
+// by kitty's keyboard protocol, report its status), and taking its answers
+// out of the input, so that no answer byte ever reaches the program as a
+// key.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +12,16 @@
 namespace platform::terminal {
 
 // Sent once at start, in this order: the kitty graphics query, the size of a
-// cell in pixels, the device attributes. Every terminal answers the device
-// attributes, and answers in the order asked, so once that answer is in
-// nothing more is coming: a terminal that answered it but not the kitty
-// query does not show kitty images.
+// cell in pixels, the keyboard protocol's flags, a status report, the device
+// attributes. Every terminal answers the device attributes, and answers in
+// the order asked, so once that answer is in nothing more is coming: a
+// terminal that answered it but not the kitty query does not show kitty
+// images, nor speaks the keyboard protocol if it left the flags unanswered.
 inline constexpr std::string_view kImageQueries =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
+    "\x1b[?u"
+    "\x1b[5n"
     "\x1b[c";
 
 // The queries for a terminal of the given type. A terminal multiplexer
@@ -24,8 +29,20 @@ inline constexpr std::string_view kImageQueries =
 // string, for the title of its window: it is not asked.
 std::string imageQueriesFor(std::string_view terminalType);
 
-// How long the host waits for the answers before it goes on without them.
-inline constexpr double kAnswerWait = 0.2;
+// How long answers to those queries still count: the host draws at once
+// and changes to what the terminal can do when its answers come in.
+inline constexpr double kAnswerWait = 1.0;
+
+// kitty's keyboard protocol: the flag that has the terminal send Esc (and
+// keys with modifiers) as CSI ... u, pushed on the terminal's own stack, and
+// the pop that gives the terminal back the flags it had.
+inline constexpr std::string_view kKeyboardPush = "\x1b[>1u";
+inline constexpr std::string_view kKeyboardPop = "\x1b[<u";
+
+// Asks the terminal to report its status: its answer comes once it has
+// read everything sent before, which tells the host the terminal has
+// taken that much.
+inline constexpr std::string_view kStatusQuery = "\x1b[5n";
 
 struct CellPixels {
   int width = 0, height = 0;
@@ -38,6 +55,10 @@ struct ImageAnswers {
   bool sixel = false;             // ... and it lists attribute 4
   bool kitty = false;             // the kitty query was answered OK
   CellPixels cell;                // the cell size answer, when one came
+  // The keyboard protocol's flags, when the terminal answered for them.
+  std::optional<int> keyboardFlags;
+  // Status reports that came ("all is well", ESC [ 0 n), counted.
+  int statusReports = 0;
 };
 
 // An incremental filter over the bytes read from the terminal. It stays in
@@ -75,7 +96,7 @@ class TerminalAnswers {
   const ImageAnswers& answers() const { return answers_; }
 
  private:
-  enum class State { Ground, Esc, CsiStart, CsiSize, CsiReply, Apc, ApcBody, ApcEsc };
+  enum class State { Ground, Esc, CsiStart, CsiSize, CsiStatus, CsiReply, Apc, ApcBody, ApcEsc };
   void step(char byte, std::string& keys);
   void notAnswer(char byte, std::string& keys);
   void hold(char byte);

@@ -14,7 +14,10 @@ using Kind = Decoded::Kind;
 constexpr char kEsc = '\x1b';
 
 // Modifier bits as terminals encode them: the parameter is 1 + the bits.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+// xterm's 8 is Meta; kitty's keyboard protocol gives 8 to Super and adds
+// Hyper 16, Meta 32 and the lock keys, Caps 64 and Num 128, which say
+// nothing about the key.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8, kKittyMeta = 32;
 
 // The keys that terminals send as sequences; Meta counts as Alt.
 using Named = NamedKey;
@@ -127,7 +130,37 @@ Params parseParams(std::string_view text) {
   return p;
 }
 
-int modsOf(long parameter) { return parameter >= 2 && parameter <= 16 ? static_cast<int>(parameter - 1) : 0; }
+int modsOf(long parameter) {
+  if (parameter < 2 || parameter > 256) return 0;
+  const int bits = static_cast<int>(parameter - 1);
+  return (bits & (kShift | kAlt | kCtrl | kMeta)) | ((bits & kKittyMeta) != 0 ? kAlt : 0);
+}
+
+// The keypad's own keys, which kitty's keyboard protocol sends apart from
+// the main keys once Esc is told apart: its digits and signs as the
+// characters they type, its cursor keys as the cursor keys.
+std::optional<KeyEvent> keypadKey(long code, int mods) {
+  constexpr long kFirst = 57399;  // KP_0
+  if (code >= kFirst && code <= kFirst + 9) return modifiedChar('0' + (code - kFirst), mods);
+  static constexpr std::string_view kSigns = "./*-+\r=,";  // KP_DECIMAL .. KP_SEPARATOR
+  if (code >= kFirst + 10 && code < kFirst + 10 + static_cast<long>(kSigns.size()))
+    return modifiedChar(kSigns[static_cast<std::size_t>(code - kFirst - 10)], mods);
+  static constexpr Named kMoves[] = {Named::Left, Named::Right, Named::Up,   Named::Down,   Named::PgUp,
+                                     Named::PgDn, Named::Home,  Named::End,  Named::Insert, Named::Delete};
+  constexpr long kMovesFirst = 57417;  // KP_LEFT
+  if (code >= kMovesFirst && code < kMovesFirst + 10) return named(kMoves[code - kMovesFirst], mods);
+  return std::nullopt;  // KP_BEGIN and the keys past the keypad: no PC key
+}
+
+// CSI code ; modifiers u: a character with modifiers (xterm's
+// formatOtherKeys, fixterms, kitty), or one of kitty's keypad keys.
+std::optional<KeyEvent> csiU(long code, int mods) {
+  if (const auto pad = keypadKey(code, mods)) return pad;
+  // The rest of the private use area is kitty's other keys: F13 and on,
+  // media keys, lone modifiers. None is a PC key.
+  if (code >= 0xE000 && code <= 0xF8FF) return std::nullopt;
+  return modifiedChar(code, mods);
+}
 
 // The "ESC [ n ~" keys: the VT220 numbering that xterm, the Linux console,
 // screen, tmux, rxvt and PuTTY share, with rxvt's Home and End (7, 8).
@@ -209,7 +242,7 @@ Decoded csi(std::string_view bytes, std::size_t at, int extra, bool final) {
     case '^': return result(tildeKey(p.at(0, 0), kCtrl | extra), length);
     case '@': return result(tildeKey(p.at(0, 0), kCtrl | kShift | extra), length);
     case '$': return result(tildeKey(p.at(0, 0), kShift | extra), length);
-    case 'u': return result(modifiedChar(p.at(0, -1), modsOf(p.at(1, 1)) | extra), length);
+    case 'u': return result(csiU(p.at(0, -1), modsOf(p.at(1, 1)) | extra), length);
     case 'Z': return key(extendedKey(15), length);  // Shift+Tab
     case 'a': return key(named(Named::Up, kShift | extra), length);
     case 'b': return key(named(Named::Down, kShift | extra), length);

@@ -1,6 +1,8 @@
 #include "platform/terminal/terminal_host.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -84,33 +86,57 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
     throw NoTerminal(NoTerminal::Reason::UnknownType);
   }
   fitScreen();
-  signals_->setRestoreBytes(screen_->restoreBytes());
+  signals_->setRestoreBytes(restoreBytes());
   drawn_ = Frame{};
-  askForImages();
-  chooseImages();
+  // The terminal is asked once what it can do; the first frame does not
+  // wait for its answers (block characters and the Esc wait serve until
+  // they come, and a terminal that never answers costs nothing).
+  writeOut(imageQueriesFor(screen_->typeName()));
+  answersSentAt_ = realTime();
 }
 
-// The terminal is asked once whether it shows images, and its answers are
-// awaited a short while; keys typed meanwhile are kept for the program.
-void TerminalHost::askForImages() {
-  writeOut(imageQueriesFor(screen_->typeName()));
-  const double sentAt = realTime();
-  while (awaitingAnswers(answers_, sentAt, realTime())) {
-    pollfd fd{in_, POLLIN, 0};
-    const timespec ts = toTimespec(sentAt + kAnswerWait - realTime());
-    const int ready = ::ppoll(&fd, 1, &ts, nullptr);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    // A terminal gone already is found out by the first wait for a key.
-    if (!readSome(realTime())) break;
-  }
+// Acts on the answers to the start-up queries as they come in: the keyboard
+// protocol at once, the way of showing pictures once the terminal has said
+// all it will (or the wait for it is over).
+void TerminalHost::takeAnswers(double at) {
+  if (!answersOpen_) return;
+  if (answers_.answers().keyboardFlags && !keyboardPushed_) pushKeyboardFlags();
+  if (awaitingAnswers(answers_, answersSentAt_, at)) return;
+  answersOpen_ = false;
+  const ImageOutput before = images_;
+  chooseImages();
+  if (images_ != before && shown_) draw();
+}
+
+void TerminalHost::pushKeyboardFlags() {
+  // The push and the pop that undoes it must never be apart: no signal
+  // comes between the write and the restore bytes that hold the pop.
+  sigset_t all, previous;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+  writeOut(kKeyboardPush);
+  keyboardPushed_ = true;
+  signals_->setRestoreBytes(restoreBytes());
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// What a signal writes to give the terminal back: the image taken away
+// (kitty keeps it over the shell otherwise, a sixel image is cleared with
+// the screen under it), the keyboard flags popped while still on the
+// program's screen (each screen keeps its own), then the screen left.
+std::string TerminalHost::restoreBytes() const {
+  std::string bytes;
+  if (images_ == ImageOutput::Kitty) bytes += kittyDelete();
+  if (images_ == ImageOutput::Sixel) bytes += screen_->clearBytes();
+  if (keyboardPushed_) bytes += kKeyboardPop;
+  return bytes + screen_->restoreBytes();
 }
 
 void TerminalHost::chooseImages() {
   const auto size = terminalSize(out_);
   CellPixels cell = size ? cellFromWindow(size->columns, size->rows, size->xPixels, size->yPixels) : CellPixels{};
   if (!cell.known()) cell = answers_.answers().cell;
-  images_ = chooseImageOutput(answers_.answers(), cell);
+  images_ = answersOpen_ ? ImageOutput::Blocks : chooseImageOutput(answers_.answers(), cell);
   const int columns = screen_->columns(), rows = screen_->rows();
   switch (images_) {
     case ImageOutput::Sixel:
@@ -123,12 +149,7 @@ void TerminalHost::chooseImages() {
       placement_ = {};
       break;
   }
-  // A signal must take the image away too: kitty keeps it over the shell
-  // otherwise, and a sixel image is cleared with the screen under it.
-  std::string restore = screen_->restoreBytes();
-  if (images_ == ImageOutput::Kitty) restore = kittyDelete() + restore;
-  if (images_ == ImageOutput::Sixel) restore = screen_->clearBytes() + restore;
-  signals_->setRestoreBytes(restore);
+  signals_->setRestoreBytes(restoreBytes());
 }
 
 bool TerminalHost::showsPixels() const {
@@ -193,6 +214,8 @@ void TerminalHost::close() {
       screen_->update();
     }
     if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
+    // On the program's screen still: the flags pushed there are popped there.
+    if (keyboardPushed_) writeOut(kKeyboardPop);
     screen_->end();
     screen_.reset();
   }
@@ -317,6 +340,7 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     throw ProgramExit{kTerminalGone};
   }
   expireHeld(realTime());
+  takeAnswers(realTime());
   if (imageDue_ && realTime() >= *imageDue_) {
     if (showsPixels()) showImage(realTime());
     else imageDue_.reset();
@@ -343,7 +367,9 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
   for (;;) {
     const double t = realTime();
     std::optional<double> until = end;
-    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_})
+    const std::optional<double> answersDue =
+        answersOpen_ ? std::optional<double>(answersSentAt_ + kAnswerWait) : std::nullopt;
+    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_, answersDue})
       if (wake && (!until || *wake < *until)) until = wake;
     if (service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard)) return;
     if (deadline && now() >= *deadline) return;

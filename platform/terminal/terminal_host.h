@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,8 +109,11 @@ class TerminalHost : public Host {
   void draw();
   bool deliver(Keyboard& keyboard);
 
+  // The answers to the start-up queries, and what they bring.
+  void takeAnswers(double at);
+  void pushKeyboardFlags();
+  std::string restoreBytes() const;
   // Images of the graphics screen, where the terminal shows them.
-  void askForImages();
   void chooseImages();
   bool showsPixels() const;
   void showImage(double at);
@@ -122,6 +126,12 @@ class TerminalHost : public Host {
   std::optional<SignalGuard> signals_;
   std::optional<CursesScreen> screen_;
   TerminalAnswers answers_;
+  // The start-up queries: when they went, whether their answers still
+  // count, and whether the keyboard flags were pushed (and are to be
+  // popped on the way out).
+  double answersSentAt_ = 0;
+  bool answersOpen_ = true;
+  bool keyboardPushed_ = false;
   KeyDecoder decoder_;
   std::vector<KeyEvent> keys_;
   std::unique_ptr<PrinterDevice> printer_;

@@ -96,7 +96,7 @@ class Reader {
   }
 
  private:
-  enum class State { Ground, Esc, Csi, String, StringEsc };
+  enum class State { Ground, Esc, EscIntermediate, Csi, String, StringEsc };
 
   void step(Terminal& t, char c, std::string& screen) {
     switch (state_) {
@@ -106,6 +106,11 @@ class Reader {
           start_ = offset_;
         } else {
           screen += c;
+          if (static_cast<unsigned char>(c) >= 0x20 && !received_->firstDrawnAt) {
+            received_->firstDrawnAt = offset_;
+            if (!held_.empty()) send(t, held_);
+            held_.clear();
+          }
         }
         return;
       case State::Esc:
@@ -115,11 +120,20 @@ class Reader {
         } else if (c == 'P' || c == '_') {
           state_ = State::String;
           sequence_ = std::string("\x1b") + c;
+        } else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x2F) {
+          // ESC ( B and the like: one byte more ends it.
+          state_ = State::EscIntermediate;
+          screen += '\x1b';
+          screen += c;
         } else {
           state_ = State::Ground;
           screen += '\x1b';
           screen += c;
         }
+        return;
+      case State::EscIntermediate:
+        screen += c;
+        state_ = State::Ground;
         return;
       case State::Csi: {
         sequence_ += c;
@@ -148,7 +162,17 @@ class Reader {
   }
 
   void answer(Terminal& t, const std::string& bytes) {
-    if (profile_.answers && !bytes.empty()) t.send(bytes);
+    if (!profile_.answers || bytes.empty()) return;
+    if (profile_.answersAfterDrawing && !received_->firstDrawnAt) {
+      held_ += bytes;
+      return;
+    }
+    send(t, bytes);
+  }
+
+  void send(Terminal& t, const std::string& bytes) {
+    if (!received_->answeredAt) received_->answeredAt = offset_;
+    t.send(bytes);
   }
 
   void query() {
@@ -248,7 +272,7 @@ class Reader {
   Profile profile_;
   std::shared_ptr<Received> received_;
   State state_ = State::Ground;
-  std::string sequence_;
+  std::string sequence_, held_;
   std::size_t offset_ = 0, start_ = 0;
   int row_ = 0, column_ = 0;
 };

@@ -32,6 +32,9 @@ struct Profile {
   // Set: the terminal speaks kitty's keyboard protocol, and these are the
   // flags it starts with on each screen.
   std::optional<int> keyboardFlags;
+  // Set: the terminal holds its answers until the program has drawn
+  // something (a printable byte has come).
+  bool answersAfterDrawing = false;
 };
 
 Profile sixelTerminal();   // xterm -ti vt340: attribute 4, cells of 10 x 20
@@ -74,6 +77,8 @@ struct Received {
   bool alternate = false;  // the alternate screen is shown
   // Status reports asked for (ESC [ 5 n).
   int statusQueries = 0;
+  // Where the first printable byte came, and where the first answer went.
+  std::optional<std::size_t> firstDrawnAt, answeredAt;
   // The flags in force on the screen shown now.
   int keyboardFlags() const { return (alternate ? alternateScreen : mainScreen).flags; }
   std::size_t bytes = 0;

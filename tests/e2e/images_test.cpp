@@ -123,11 +123,10 @@ TEST(Images, EachTerminalGetsTheOutputItShowsAndNoAnswerIsAKey) {
   }
 }
 
-// A terminal that never answers costs the program no more than the wait
-// for the answers: the first picture follows the queries within it (with
-// room for a slow machine, never the second or more of a terminal
-// library's own time-outs).
-TEST(Images, ASilentTerminalCostsNoMoreThanTheWait) {
+// A terminal that never answers costs the program nothing: the first
+// picture follows the queries at once (with room for a slow machine, never
+// the time the answers are given, nor a terminal library's own time-outs).
+TEST(Images, ASilentTerminalCostsNothing) {
   TerminalOptions options;
   const auto received = script(options, silentTerminal());
   Terminal t(options);
@@ -136,12 +135,32 @@ TEST(Images, ASilentTerminalCostsNoMoreThanTheWait) {
   const double shown = seconds();
   ASSERT_TRUE(received->firstQueryAt);
   const double waited = shown - *received->firstQueryAt;
-  EXPECT_LT(waited, platform::terminal::kAnswerWait + 0.5);
+  EXPECT_LT(waited, 0.5);
+  EXPECT_LT(waited, platform::terminal::kAnswerWait);
   EXPECT_TRUE(received->images.empty());
 }
 
-// Answers that come after the program stopped waiting are still taken out
-// of the input; the program stays with the block characters it chose.
+// The first frame never waits for the answers: a terminal that answers only
+// once it has something on its screen still gets its pixels, the picture
+// drawn in blocks meanwhile giving way to the image.
+TEST(Images, AnswersThatComeOnlyAfterTheFirstFrameStillBringPixels) {
+  for (Profile profile : {sixelTerminal(), kittyTerminal()}) {
+    SCOPED_TRACE(profile.name);
+    profile.answersAfterDrawing = true;
+    TerminalOptions options;
+    const auto received = script(options, profile);
+    Terminal t(options);
+    ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
+    ASSERT_TRUE(received->answeredAt && received->firstDrawnAt);
+    EXPECT_LE(*received->firstDrawnAt, *received->answeredAt);
+    t.settle(0.1);
+    EXPECT_TRUE(blankScreen(t)) << t.dump();
+    EXPECT_FALSE(t.contains(U"Авторы программы")) << t.dump();
+  }
+}
+
+// Answers that come after their time is over are still taken out of the
+// input; the program stays with the block characters it chose.
 TEST(Images, LateAnswersAreTakenOutAndChangeNothing) {
   TerminalOptions options;
   Profile late = sixelTerminal();
@@ -149,6 +168,10 @@ TEST(Images, LateAnswersAreTakenOutAndChangeNothing) {
   const auto received = script(options, late);
   Terminal t(options);
   ASSERT_TRUE(t.waitUntil([&] { return showsBlocks(t); })) << t.dump();
+  ASSERT_TRUE(received->firstQueryAt);
+  const double over = *received->firstQueryAt + platform::terminal::kAnswerWait + 0.1;
+  t.waitUntil([&] { return seconds() > over; }, over - seconds() + 1);
+  ASSERT_FALSE(t.contains(U"Авторы программы")) << "the opening picture is over already\n" << t.dump();
   t.send(answersOf(kittyTerminal()) + answersOf(sixelTerminal()));
   t.settle(0.3);
   EXPECT_TRUE(showsBlocks(t)) << t.dump();

@@ -28,13 +28,17 @@ struct Terminal {
 };
 
 const std::vector<Terminal> kTerminals = {
-    {"sixel", {"\x1b[6;20;10t", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}}},
-    {"kitty", {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?62;c"}, {true, false, true, {8, 17}}},
-    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}}},
-    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}}},
+    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1}},
+    {"kitty",
+     {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[0n", "\x1b[?62;c"},
+     {true, false, true, {8, 17}, 0, 1}},
+    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0}},
+    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0}},
+    // A terminal that speaks the keyboard protocol with flags already set.
+    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1}},
     // A class number of 4 is not the sixel attribute.
-    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}}},
-    {"silent", {}, {false, false, false, {}}},
+    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0}},
+    {"silent", {}, {false, false, false, {}, {}, 0}},
 };
 
 // Keys and answers interleaved: a key, an answer, a key, ... and the keys
@@ -65,6 +69,8 @@ void expectAnswers(const ImageAnswers& got, const ImageAnswers& want, const std:
   EXPECT_EQ(got.sixel, want.sixel) << where;
   EXPECT_EQ(got.kitty, want.kitty) << where;
   EXPECT_EQ(got.cell, want.cell) << where;
+  EXPECT_EQ(got.keyboardFlags, want.keyboardFlags) << where;
+  EXPECT_EQ(got.statusReports, want.statusReports) << where;
 }
 
 TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
@@ -115,7 +121,7 @@ TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
       {"\x1b", nullptr},      {"\x1b[", nullptr},   {"\x1b[6", nullptr},
       {"\x1b[6;5", nullptr},  {"\x1b_", nullptr},   {"\x1b[6;20;", "10t"},
       {"\x1b[?", "62;4c"},    {"\x1b[?62;4", "c"},  {"\x1b_G", "i=31;OK\x1b\\"},
-      {"\x1b_Gi=31;O", "K\x1b\\"},
+      {"\x1b_Gi=31;O", "K\x1b\\"}, {"\x1b[0", nullptr},   {"\x1b[?", "1u"},
   };
   constexpr double kWait = kEscapeWait;
   for (const auto& c : cases) {
@@ -183,16 +189,15 @@ TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
   EXPECT_FALSE(filter.answers().kitty);
 }
 
-TEST(TerminalAnswers, TheQueriesAskKittyAndCellSizeBeforeTheDeviceAttributes) {
+TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
   const std::string_view q = platform::terminal::kImageQueries;
   const auto kitty = q.find("\x1b_G");
   const auto size = q.find("\x1b[16t");
+  const auto keyboard = q.find("\x1b[?u");
+  const auto status = q.find("\x1b[5n");
   const auto attributes = q.find("\x1b[c");
-  ASSERT_NE(kitty, std::string_view::npos);
-  ASSERT_NE(size, std::string_view::npos);
-  ASSERT_NE(attributes, std::string_view::npos);
-  EXPECT_LT(kitty, attributes);
-  EXPECT_LT(size, attributes);
+  for (const auto at : {kitty, size, keyboard, status, attributes}) ASSERT_NE(at, std::string_view::npos);
+  for (const auto at : {kitty, size, keyboard, status}) EXPECT_LT(at, attributes);
   EXPECT_EQ(attributes + 3, q.size());
   EXPECT_NE(q.find("i=31"), std::string_view::npos);
   EXPECT_NE(q.find("a=q"), std::string_view::npos);

@@ -1,0 +1,53 @@
+// The terminal host's keys, shown as the PC's keyboard gives them: row 1
+// holds the codes of the keys so far (an ASCII code, or 0:scan for an
+// extended key), the last 80 characters of them; row 2 says the host
+// waits. The letter q ends the run.
+// The end-to-end tests type into it as a terminal would.
+#include <string>
+
+#include "platform/display_memory.h"
+#include "platform/keyboard.h"
+#include "platform/run_error.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace {
+
+void show(platform::terminal::TerminalHost& host, const std::string& keys) {
+  platform::DisplayMemory memory;
+  int row = 1;
+  const std::string last = keys.size() <= 80 ? keys : keys.substr(keys.size() - 80);
+  for (const std::string& text : {last, std::string("waiting")}) {
+    for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
+      const auto at = platform::DisplayMemory::cellOffset(0, row, static_cast<int>(i) + 1);
+      memory.bytes[at] = static_cast<std::uint8_t>(text[i]);
+      memory.bytes[at + 1] = 7;
+    }
+    ++row;
+  }
+  host.present(memory, platform::Mode::Text);
+}
+
+}  // namespace
+
+int main() {
+  try {
+    platform::terminal::TerminalHost host;
+    platform::Keyboard keyboard;
+    std::string keys = "keys:";
+    for (;;) {
+      show(host, keys);
+      host.waitInput(keyboard, std::nullopt);
+      bool quit = false;
+      for (std::string key = keyboard.look(); !key.empty(); key = keyboard.look()) {
+        const auto ascii = static_cast<unsigned char>(key[0]);
+        keys += ascii == 0 ? " 0:" + std::to_string(static_cast<unsigned char>(key[1])) : " " + std::to_string(ascii);
+        quit = quit || ascii == 'q';
+      }
+      if (quit) break;
+    }
+    host.close();
+  } catch (const platform::ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;
+}
