@@ -154,7 +154,9 @@ TEST(KeyboardProtocol, TheProgramTakesEscAsSentAndGivesTheFlagsBack) {
   const auto received = script(options, untouchedTerminal(keyboardTerminal()));
   Terminal t(options);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  ASSERT_EQ(received->keyboardFlags(), 1);
+  // The keys that hurried the opening picture on may have come before the
+  // answers.
+  ASSERT_TRUE(t.waitUntil([&] { return received->keyboardFlags() == 1; })) << "no flags pushed";
   t.send("\x1b[P");
   ASSERT_TRUE(t.waitForText(U"-движение по тексту")) << t.dump();
   t.send("\x1b[27u");
