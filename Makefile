@@ -19,7 +19,7 @@ BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 
 .PHONY: run test deps deps-run deps-web build build-run build-asan install clean bench fuzz fuzz-run fuzz-long \
-  web web-run test-web deb package-test
+  web web-run test-web browser-packages deb package-test
 
 # The packages for running alone, and for everything.
 deps-run:
@@ -61,10 +61,13 @@ web: deps-web $(BUILD)/CMakeCache.txt
 web-run: web
 	node platform/web/serve.mjs $(WEB)/site $(WEB_PORT)
 
+# The browser tests' packages (puppeteer-core), as the lockfile has them.
+browser-packages:
+	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+
 # The page in headless chromium, each step compared with the headless host
 # (whose side, runa_web_oracle, the test build makes).
-test-web: web build
-	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+test-web: web build browser-packages
 	RUNA_SITE=$(abspath $(WEB))/site RUNA_ORACLE=$(abspath $(BUILD))/tests/web/runa_web_oracle \
 	  node --test tests/web/*.test.mjs
 
@@ -119,9 +122,10 @@ test: build build-asan fuzz web
 	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory package-test
 
-bench: build
+bench: build web browser-packages
 	cmake --build $(BUILD) -j $(JOBS) --target runabench
 	cd $(BUILD) && ./bench/runabench
+	RUNA_SITE=$(abspath $(WEB))/site node bench/web/web_bench.mjs docs/benchmarks-web.md
 
 # Every build tree: these three and any other build-* beside them.
 clean:

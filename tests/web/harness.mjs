@@ -42,7 +42,9 @@ export async function launch(extra = []) {
 }
 
 let served = null;
+// The site, served from this process unless RUNA_SITE_URL names a server.
 export async function siteAddress() {
+  if (process.env.RUNA_SITE_URL) return process.env.RUNA_SITE_URL;
   if (!served) served = serve(SITE);
   const server = await served;
   server.unref();

@@ -5,7 +5,7 @@
 
 (() => {
   const DIR = '/runa';
-  const DATA_FILES = ['runabaza.dat', 'runalect.dat', 'runahelp.dat'];
+  const boot = window.runaBoot;
   const LOG_NAME = 'runa-!!!.err';
   const LOG_KEY = 'runa-!!!.err';
   const WIDTH = 640;
@@ -43,7 +43,12 @@
     last: new Uint8Array(MEMORY_SIZE),
     lastGraphics: 1,
     presented: false,
-    pending: false,
+    // A frame waits to be drawn; an animation frame is asked for; the
+    // canvas was drawn in the animation frame now being made.
+    dirty: false,
+    ticking: false,
+    drewInFrame: false,
+    unstretched: new Set(),
     blinkOn: true,
     blinkTimer: 0,
     rows: [],
@@ -57,31 +62,48 @@
     screen.rows.push('');
   }
 
+  // A text frame (a key's answer, mostly) goes on the canvas at once, and
+  // so into the animation frame being made; more frames within the same
+  // animation frame, and the graphics screen's (up to 150 a second), are
+  // drawn once at the next.
   function present(address, graphics) {
     screen.memory.set(runa.HEAPU8.subarray(address, address + MEMORY_SIZE));
     screen.graphics = graphics;
     screen.presented = true;
-    requestDraw();
+    screen.dirty = true;
+    if ((!graphics || screen.frames === 0) && !screen.drewInFrame) draw();
+    else requestDraw();
   }
 
   function requestDraw() {
-    if (screen.pending) return;
-    screen.pending = true;
-    requestAnimationFrame(draw);
+    screen.dirty = true;
+    nextFrame();
+  }
+
+  function nextFrame() {
+    if (screen.ticking) return;
+    screen.ticking = true;
+    requestAnimationFrame(() => {
+      screen.ticking = false;
+      screen.drewInFrame = false;
+      if (screen.dirty) draw();
+    });
   }
 
   function draw() {
-    screen.pending = false;
     if (!screen.presented) return;
+    screen.dirty = false;
+    screen.drewInFrame = true;
+    nextFrame();
     const heap = runa.HEAPU8;
     heap.set(screen.memory, scratch);
     runa._runa_draw(scratch, screen.graphics, screen.blinkOn ? 1 : 0, pixels);
     const image = new ImageData(new Uint8ClampedArray(runa.HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
     context.putImageData(image, 0, 0);
-    showText();
-    keepBlinking(runa._runa_blinking(scratch, screen.graphics) !== 0);
     screen.frames++;
     if (screen.frames === 1) performance.mark('runa-first-frame');
+    showText();
+    keepBlinking(runa._runa_blinking(scratch, screen.graphics) !== 0);
     canvas.dispatchEvent(new CustomEvent('runa-frame', { detail: { frame: screen.frames, time: performance.now() } }));
   }
 
@@ -104,7 +126,7 @@
     }
     screen.last.set(screen.memory);
     screen.lastGraphics = screen.graphics;
-    stretchRows(changed);
+    stretchLater(changed);
     if (spoken.length > 0) live.textContent = spoken.join('\n');
   }
 
@@ -150,12 +172,20 @@
     textLayer.style.fontSize = `${rowHeight * 0.8}px`;
     textLayer.style.lineHeight = `${rowHeight}px`;
     for (const row of textLayer.children) row.style.height = `${rowHeight}px`;
-    stretchRows([...Array(25).keys()]);
+    stretchLater([...Array(25).keys()]);
   }
 
-  function stretchRows(indexes) {
+  // Measuring rows costs a layout: it is done after the frame is out.
+  function stretchLater(indexes) {
+    if (indexes.length === 0) return;
+    if (screen.unstretched.size === 0) setTimeout(stretchRows, 0);
+    for (const r of indexes) screen.unstretched.add(r);
+  }
+
+  function stretchRows() {
     const width = canvas.getBoundingClientRect().width;
-    const rows = indexes.map((r) => textLayer.children[r]);
+    const rows = [...screen.unstretched].map((r) => textLayer.children[r]);
+    screen.unstretched.clear();
     for (const row of rows) row.style.transform = '';
     const natural = rows.map((row) => row.getBoundingClientRect().width);
     rows.forEach((row, i) => {
@@ -366,19 +396,6 @@
     $('log').hidden = false;
   }
 
-  async function fetchData() {
-    return Promise.all(
-      DATA_FILES.map(async (name) => {
-        try {
-          const response = await fetch(name);
-          return [name, response.ok ? new Uint8Array(await response.arrayBuffer()) : null];
-        } catch (e) {
-          return [name, null];
-        }
-      }),
-    );
-  }
-
   // A file the site lacks is missing on the PC's disk too, and the program
   // meets it as it would there.
   function layOut(files) {
@@ -413,9 +430,11 @@
 
   async function run(files) {
     layOut(await files);
-    $('ended').hidden = true;
+    if (!$('ended').hidden) {
+      $('ended').hidden = true;
+      fit();
+    }
     setState('running');
-    fit();
     await runa.ccall('runa_start', 'number', ['string'], [DIR], { async: true });
     keys.length = 0;
     const log = readLog();
@@ -428,29 +447,39 @@
   }
 
   $('restart').addEventListener('click', () => {
-    if (state === 'ended') run(fetchData());
+    if (state === 'ended') run(boot.fetchData());
   });
 
   const page = { present, takeKey, wait, beep: () => sound.play(800, 0.25), tone: (f, s) => sound.play(f, s), print, ended };
 
   async function start() {
-    const files = fetchData();
-    runa = await createRuna({ page });
+    runa = await createRuna({
+      page,
+      instantiateWasm(imports, receive) {
+        boot.program
+          .then((program) => WebAssembly.instantiate(program, imports))
+          .then((instance) => receive(instance))
+          .catch(failed);
+        return {};
+      },
+    });
     scratch = runa._malloc(MEMORY_SIZE);
     pixels = runa._malloc(WIDTH * HEIGHT * 4);
     textOut = runa._malloc(TEXT_SIZE);
     keyName = runa._malloc(64);
     keyCode = runa._malloc(64);
-    await run(files);
+    await run(boot.data);
   }
 
-  fit();
-  start().catch((e) => {
+  function failed(e) {
     setState('failed');
     $('ended-message').textContent = `Программу не удалось запустить: ${e && e.message ? e.message : e}`;
     $('ended').hidden = false;
     $('restart').hidden = true;
-  });
+  }
+
+  fit();
+  start().catch(failed);
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
