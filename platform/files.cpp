@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,35 @@ int openRetrying(const std::filesystem::path& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+// Opens a file that is there, without waiting: a FIFO would wait in open
+// for its other end. What is not a file to keep records in (a FIFO, a
+// socket) is a path or access error at once; devices are files here, as
+// on the PC. Reads and writes wait as they always do. On failure the fd
+// is not open and errno says why.
+UniqueFd openExisting(const std::filesystem::path& path, int flags) {
+  UniqueFd fd(openRetrying(path, flags | O_NONBLOCK));
+  if (!fd) return fd;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) raiseFileError(errno);
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) raiseError(err::kPathAccess);
+  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) raiseFileError(errno);
+  return fd;
+}
+
+// Opens a file, creating it empty when it is missing, but never through a
+// symbolic link: one that points nowhere would have the file made where it
+// points. A file made by someone else meanwhile is opened.
+UniqueFd openOrCreate(const std::filesystem::path& path, int flags) {
+  UniqueFd fd = openExisting(path, flags);
+  if (fd || errno != ENOENT) return fd;
+  fd.reset(openRetrying(path, flags | O_CREAT | O_EXCL));
+  if (fd || errno != EEXIST) return fd;
+  fd = openExisting(path, flags);
+  // Still nothing there: a link that points nowhere.
+  if (!fd && errno == ENOENT) errno = EEXIST;
+  return fd;
 }
 
 // Puts the file's position at its end, before the end-of-file marks that
@@ -100,14 +130,14 @@ int FileTable::open(std::string_view name, int recordLength) {
   Entry e;
   e.recordLength = recordLength;
   e.writable = true;
-  e.fd.reset(openRetrying(path, O_RDWR | O_CREAT));
+  e.fd = openOrCreate(path, O_RDWR);
   if (!e.fd) {
     const int first = errno;
     // A file that may only be read (or stands on a disk that may only be
     // read) is read all the same.
     if (first == EACCES || first == EPERM || first == EROFS) {
       e.writable = false;
-      e.fd.reset(openRetrying(path, O_RDONLY));
+      e.fd = openExisting(path, O_RDONLY);
     }
     if (!e.fd) {
       // A missing file that cannot be created: what stopped the creation
@@ -125,7 +155,7 @@ int FileTable::openAppend(std::string_view name) {
   e.access = Access::Append;
   e.writable = true;
   // Read too: the end-of-file marks are looked for before writing.
-  e.fd.reset(openRetrying(path, O_RDWR | O_CREAT));
+  e.fd = openOrCreate(path, O_RDWR);
   if (!e.fd) raiseFileError(errno);
   positionForAppending(e.fd.get());
   return add(std::move(e));

@@ -50,8 +50,9 @@ class FileTable {
   // Opens `name` for access by records of `recordLength` bytes and gives
   // its file number. Reading and writing are asked for; a file that may
   // only be read is opened for reading alone, and a missing one is created
-  // empty first. A file that can be neither opened nor created raises the
-  // error of its cause.
+  // empty first (never where a symbolic link that points nowhere points).
+  // A file that can be neither opened nor created raises the error of its
+  // cause; a FIFO or a socket is error 75 at once, never a wait.
   int open(std::string_view name, int recordLength);
 
   // Opens `name` for appending text and gives its file number. A missing
@@ -59,7 +60,7 @@ class FileTable {
   // end-of-file marks (character 26) that end it: the PC looked for them in
   // the last 128 bytes only, and a 26 with any other byte after it is data
   // and is kept. A file that cannot be opened for writing raises the error
-  // of its cause.
+  // of its cause; a FIFO or a socket is error 75, as for open().
   int openAppend(std::string_view name);
 
   // Record k of a file opened for records: its bytes from offset

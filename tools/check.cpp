@@ -43,7 +43,7 @@ DataFile load(const fs::path& dir, std::string_view name, std::size_t length,
     return file;
   }
   try {
-    file.bytes = readWhole(dir / name);
+    file.bytes = readDataFile(dir / name);
   } catch (const Refusal& refusal) {
     findings.push_back(refusal.what());
     return file;

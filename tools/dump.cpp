@@ -27,7 +27,7 @@ const std::string kSeeCheck = " (runadata check lists every problem)";
 
 Records load(const fs::path& dir, std::string_view name, std::size_t length) {
   const fs::path path = dir / name;
-  return {path.string(), readWhole(path), length};
+  return {path.string(), readDataFile(path), length};
 }
 
 // The line fields of records first..first+count-1, refused when a byte

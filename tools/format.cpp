@@ -1,5 +1,7 @@
 #include "tools/format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +45,41 @@ std::string readWhole(const std::filesystem::path& path) {
   if (!in) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw Refusal(path.string() + ": read error");
+  return bytes;
+}
+
+std::string readDataFile(const std::filesystem::path& path) {
+  // Not waiting in open: a FIFO would wait there for a writer.
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) {
+    const char* kind = S_ISFIFO(st.st_mode)  ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISDIR(st.st_mode)  ? "a directory"
+                                              : "a device";
+    throw Refusal(path.string() + ": not a regular file (" + kind + ")");
+  }
+  // One byte more than the largest file tells a larger one.
+  std::string bytes(kLargestDataFile + 1, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Refusal(path.string() + ": read error: " + std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > kLargestDataFile)
+    throw Refusal(path.string() + ": larger than a data file can be (" + std::to_string(kLargestDataFile) + " bytes)");
+  bytes.resize(got);
   return bytes;
 }
 

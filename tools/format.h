@@ -52,6 +52,16 @@ std::string shown(std::string_view bytes);
 // The whole file; a Refusal naming it when it cannot be read.
 std::string readWhole(const std::filesystem::path& path);
 
+// No data file of the format is larger than this: as many text records as
+// four-digit line numbers can name.
+inline constexpr std::size_t kLargestDataFile = std::size_t{kLargestLineNumber} * kTextRecord;
+
+// A data file whole, read no further than the format allows; a Refusal
+// naming it when it cannot be read, is not a regular file (a FIFO would
+// be waited on, a device read without end) or is larger than any data
+// file can be.
+std::string readDataFile(const std::filesystem::path& path);
+
 // A file written under a temporary name beside its target and renamed
 // into place only on commit(), so that a failed run leaves no half-written
 // file behind. Without commit() the temporary file is removed.

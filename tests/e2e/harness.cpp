@@ -70,6 +70,8 @@ Terminal::Terminal(TerminalOptions options)
     for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
       std::filesystem::copy_file(std::filesystem::path(RUNA_DATA_DIR) / name, directory_ / name);
   }
+  // An ordinary user must be able to write the log there.
+  if (options_.ordinaryUser) std::filesystem::permissions(directory_, std::filesystem::perms::all);
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::output, this);
@@ -99,6 +101,7 @@ Terminal::Terminal(TerminalOptions options)
       ::setrlimit(RLIMIT_FSIZE, &size);
     }
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (options_.ordinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : options_.arguments) argv.push_back(const_cast<char*>(a.c_str()));

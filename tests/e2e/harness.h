@@ -51,6 +51,9 @@ struct TerminalOptions {
   std::string path = "/usr/bin:/bin";
   // A limit on the size of the files the program writes (RLIMIT_FSIZE).
   std::optional<rlim_t> fileSizeLimit;
+  // Runs the program as an ordinary user (nobody) when the tests run as
+  // root, since root may open any file whatever its mode says.
+  bool ordinaryUser = false;
   // A limit on the program's address space (RLIMIT_AS).
   std::optional<rlim_t> memoryLimit;
   // The window size the terminal reports to the program, where it is not

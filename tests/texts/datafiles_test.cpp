@@ -3,6 +3,8 @@
 // failed openings, the line-range read, and the registry's close-all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "app/procedures.h"
@@ -137,6 +139,37 @@ TEST_F(Files, AFileThatCannotBeOpenedGivesThePathError) {
   table.directory = dir / "no" / "such" / "folder";
   EXPECT_EQ(errorOf([&] { table.open("runabaza.dat", 10); }), 75);
   EXPECT_EQ(table.openCount(), 0u);
+}
+
+// What is not a file is a path error at once, for records and for
+// appending alike; a link to a file is followed, but a missing file is not
+// created where a link that points nowhere points; a device is a file.
+TEST_F(Files, FifosAndLinksThatPointNowhereArePathErrors) {
+  ASSERT_EQ(::mkfifo((dir / "fifo.dat").c_str(), 0644), 0);
+  fs::create_symlink(dir / "nowhere.dat", dir / "dangling.dat");
+  writeFile(dir / "real.dat", "0123456789");
+  fs::create_symlink(dir / "real.dat", dir / "link.dat");
+  for (const char* name : {"fifo.dat", "dangling.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(errorOf([&] { table.open(name, 10); }), 75);
+    EXPECT_EQ(errorOf([&] { table.openAppend(name); }), 75);
+  }
+  EXPECT_FALSE(fs::exists(dir / "nowhere.dat"));
+  EXPECT_EQ(table.openCount(), 0u);
+  const int f = table.open("link.dat", 10);
+  EXPECT_EQ(table.readRecord(f, 1), "0123456789");
+  table.directory = "/dev";
+  const int zero = table.open("zero", 4);
+  EXPECT_EQ(table.readRecord(zero, 3), std::string(4, '\0'));
+  // A FIFO that may only be read would wait in open for a writer.
+  fs::permissions(dir / "fifo.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string complaint = asOrdinaryUser(dir.path(), [this]() -> std::string {
+    platform::FileTable t;
+    t.directory = dir.path();
+    if (const int e = errorOf([&] { t.open("fifo.dat", 10); }); e != 75) return "fifo: " + std::to_string(e);
+    return "";
+  });
+  EXPECT_EQ(complaint, "");
 }
 
 TEST(FileErrors, TheSystemsCausesMapToThePCsNumbers) {

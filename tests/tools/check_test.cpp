@@ -1,5 +1,6 @@
 // runadata check: silent on a clean set, one line per problem otherwise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -134,6 +135,26 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"MissingHelp", [](const fs::path& s) { fs::remove(s / "runahelp.dat"); },
                {"runahelp.dat: missing"}}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// A FIFO would have the check wait in open for a writer, a device (here
+// /dev/zero) would be read without end, and a file can be far larger than
+// any data file: each is reported, and none is read past what the format
+// allows.
+TEST(Check, WhatIsNotADataFileIsReportedAndNeverReadWithoutEnd) {
+  TempDir dir;
+  const fs::path set = builtSmallSet(dir);
+  fs::remove(set / "runalect.dat");
+  ASSERT_EQ(::mkfifo((set / "runalect.dat").c_str(), 0644), 0);
+  fs::remove(set / "runahelp.dat");
+  fs::create_symlink("/dev/zero", set / "runahelp.dat");
+  // One byte more than 9999 records of 71 bytes.
+  writeFile(set / "runabaza.dat", std::string(9999 * 71 + 1, ' '));
+  const Result run = runadata({"check", set.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, (set / "runabaza.dat").string() + ": larger than a data file can be (709929 bytes)\n" +
+                         (set / "runalect.dat").string() + ": not a regular file (a FIFO)\n" +
+                         (set / "runahelp.dat").string() + ": not a regular file (a device)\n");
+}
 
 TEST(Check, EmptyDirectoryMissesAllThreeFiles) {
   TempDir dir;
