@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,17 @@ UniqueFd openOrCreate(const std::filesystem::path& path, int flags) {
   // Still nothing there: a link that points nowhere.
   if (!fd && errno == ENOENT) errno = EEXIST;
   return fd;
+}
+
+// Holds the file locked against every other copy of the program until it
+// is closed, from the look at its end to the last byte written, so that
+// copies appending at the same time write one after another, whole. A
+// file system without locks is written unlocked, as before.
+void lockWhole(int fd) {
+  int locked;
+  do locked = ::flock(fd, LOCK_EX);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) raiseFileError(errno);
 }
 
 // Puts the file's position at its end, before the end-of-file marks that
@@ -157,6 +169,7 @@ int FileTable::openAppend(std::string_view name) {
   // Read too: the end-of-file marks are looked for before writing.
   e.fd = openOrCreate(path, O_RDWR);
   if (!e.fd) raiseFileError(errno);
+  lockWhole(e.fd.get());
   positionForAppending(e.fd.get());
   return add(std::move(e));
 }

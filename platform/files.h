@@ -60,7 +60,9 @@ class FileTable {
   // end-of-file marks (character 26) that end it: the PC looked for them in
   // the last 128 bytes only, and a 26 with any other byte after it is data
   // and is kept. A file that cannot be opened for writing raises the error
-  // of its cause; a FIFO or a socket is error 75, as for open().
+  // of its cause; a FIFO or a socket is error 75, as for open(). The file
+  // stays locked (flock, exclusive) from before the look at its end until
+  // it is closed: other copies of the program append after it, whole.
   int openAppend(std::string_view name);
 
   // Record k of a file opened for records: its bytes from offset

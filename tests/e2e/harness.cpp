@@ -65,8 +65,8 @@ const VTermScreenCallbacks kScreenCallbacks = {
 }  // namespace
 
 Terminal::Terminal(TerminalOptions options)
-    : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows), directory_(freshDirectory()) {
-  if (options_.withData) {
+    : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows), directory_(options_.directory.empty() ? freshDirectory() : options_.directory) {
+  if (options_.withData && options_.directory.empty()) {
     for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
       std::filesystem::copy_file(std::filesystem::path(RUNA_DATA_DIR) / name, directory_ / name);
   }
@@ -126,7 +126,7 @@ Terminal::~Terminal() {
   if (master_ >= 0) ::close(master_);
   if (vt_ != nullptr) vterm_free(vt_);
   std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
+  if (options_.directory.empty()) std::filesystem::remove_all(directory_, ignored);
 }
 
 winsize Terminal::windowSize(int columns, int rows) const {

@@ -47,6 +47,10 @@ struct TerminalOptions {
   std::vector<std::string> environment;
   // The data files copied into the program's fresh working directory.
   bool withData = true;
+  // A folder to run the program in instead of a fresh one (several
+  // programs may share it); it is the test's: nothing is copied into it,
+  // and it is left as it is.
+  std::filesystem::path directory;
   // Where the program looks for the commands it runs (the print spooler).
   std::string path = "/usr/bin:/bin";
   // A limit on the size of the files the program writes (RLIMIT_FSIZE).
