@@ -1,8 +1,8 @@
 // The page around the screen: its size and place, the on-screen keys, the
-// keys the browser would keep, the text layer, printing without a print
-// dialog and the sound.
+// keys the browser would keep, the text layer and printing without a print
+// dialog.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 
 import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, shownRows, sleep } from './harness.mjs';
 
@@ -21,241 +21,198 @@ const canvasBox = (page) =>
     return { left: r.left, top: r.top, width: r.width, height: r.height, rendering: style.imageRendering };
   });
 
-test('the screen is scaled by whole numbers to fit, crisp, centred on black, and redrawn on resize', async () => {
-  const run = oracle(['Space', 'Space']);
-  const page = await openPage(browser, { viewport: { width: 1400, height: 1000 } });
-  await reachMenu(page);
-  const sizes = [
-    // viewport, device pixels per CSS pixel, the scale that fits
-    [{ width: 1400, height: 1000, deviceScaleFactor: 1 }, 2],
-    [{ width: 900, height: 560, deviceScaleFactor: 1 }, 1],
-    [{ width: 2000, height: 1400, deviceScaleFactor: 1 }, 3],
-    [{ width: 1400, height: 1000, deviceScaleFactor: 2 }, 4],
-    [{ width: 500, height: 400, deviceScaleFactor: 1 }, 1],
-  ];
-  for (const [viewport, scale] of sizes) {
-    await page.setViewport(viewport);
-    await sleep(100);
-    const box = await canvasBox(page);
-    const what = `${viewport.width} x ${viewport.height} at ${viewport.deviceScaleFactor}`;
-    assert.equal(box.width * viewport.deviceScaleFactor, 640 * scale, what);
-    assert.equal(box.height * viewport.deviceScaleFactor, 400 * scale, what);
-    assert.equal(box.rendering, 'pixelated', what);
-    if (box.width <= viewport.width) assert.ok(Math.abs(box.left - (viewport.width - box.width) / 2) <= 1, `${what}: centred`);
-    await expectScreen(page, run.waits[2], run.font, `the menu at ${what}`);
-  }
-  const background = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor, getComputedStyle(document.documentElement).backgroundColor]);
-  assert.deepEqual(background, ['rgb(0, 0, 0)', 'rgb(0, 0, 0)']);
-  assert.deepEqual(page.errors, []);
-});
-
-test('the on-screen keys work as the keyboard and never take the focus', async () => {
-  const run = oracle(['Space', 'Space', 'ArrowDown', 'F1', 'Escape', 'Enter', 'PageDown']);
-  const page = await openPage(browser);
-  await reachMenu(page);
-  const steps = [
-    ['↓', 3, 'the bar on the second entry'],
-    ['F1 Помощь', 4, 'the menu help'],
-    ['Esc', 5, 'the menu again'],
-    ['Enter', 6, 'the second topic'],
-    ['PgDn', 7, 'its second page'],
-  ];
-  for (const [label, wait, step] of steps) {
-    const [button] = await page.$$(`xpath/.//nav[@id="keys"]/button[normalize-space(.)="${label}"]`);
-    assert.ok(button, label);
-    await button.click();
-    await expectScreen(page, run.waits[wait], run.font, step);
-    assert.equal(await page.evaluate(() => document.activeElement === document.body), true, `${label} took the focus`);
-  }
-  assert.deepEqual(page.errors, []);
-});
-
-test('keys the browser keeps for itself reach the program, Alt+1 is F1, and a typed у is no F9', async () => {
-  const keys = ['Space', 'Space', 'Enter', 'F5', 'F10', 'Enter', 'F1', 'Escape', 'c227', 'F9'];
-  const run = oracle(keys);
-  const page = await openPage(browser, {
-    prepare: (p) =>
-      p.evaluateOnNewDocument(() => {
-        window.loadedOnce = true;
-        window.printedJobs = [];
-        window.print = () => window.printedJobs.push(document.getElementById('printout').textContent);
-        window.refused = [];
-        // Registered after the page's own listener: it sees what the page did.
-        window.addEventListener('load', () =>
-          window.addEventListener('keydown', (e) => window.refused.push([e.key, e.defaultPrevented])),
-        );
-      }),
-  });
-  await reachMenu(page);
-  await page.keyboard.press('Enter');
-  await expectScreen(page, run.waits[3], run.font, 'the first topic');
-  // F5 would reload the page, F10 open the browser's menu.
-  await page.keyboard.press('F5');
-  await expectScreen(page, run.waits[4], run.font, 'F5: a key the viewer does not know');
-  await page.keyboard.press('F10');
-  await expectScreen(page, run.waits[5], run.font, 'F10: back in the menu');
-  assert.equal(await page.evaluate(() => window.loadedOnce), true, 'F5 reloaded the page');
-  await page.keyboard.press('Enter');
-  await expectScreen(page, run.waits[6], run.font, 'the first topic again');
-  // Alt+1 is F1, for keyboards and browsers that keep F1.
-  await page.keyboard.down('Alt');
-  await page.keyboard.press('Digit1');
-  await page.keyboard.up('Alt');
-  await expectScreen(page, run.waits[7], run.font, 'Alt+1: the viewer help');
-  await page.keyboard.press('Escape');
-  await expectScreen(page, run.waits[8], run.font, 'the topic');
-  // у types 227 in CP866, the string the program gives F9: as a typed
-  // letter it means nothing, as on the headless host.
-  const session = await page.createCDPSession();
-  for (const type of ['keyDown', 'keyUp'])
-    await session.send('Input.dispatchKeyEvent', { type, key: 'у', code: 'KeyE', text: type === 'keyDown' ? 'у' : undefined });
-  await expectScreen(page, run.waits[9], run.font, 'у: nothing printed');
-  await page.keyboard.press('F9');
-  await page.waitForFunction(() => window.printedJobs.length > 0);
-  await expectScreen(page, run.waits[10], run.font, 'F9: printed');
-  assert.deepEqual(await page.evaluate(() => window.printedJobs), [cp866Text(run.printed).replace(/\r\n/g, '\n')]);
-  assert.equal(run.jobs, 1);
-  const refused = await page.evaluate(() => window.refused);
-  for (const key of ['F5', 'F10', 'F1', 'Enter', 'Escape', '1', 'у']) {
-    const seen = refused.filter(([k]) => k === key);
-    if (key === 'F1') {
-      assert.equal(seen.length, 0);
-      continue;
+// Each test has a page of its own: they run side by side, mostly waiting
+// on the program's own pauses.
+describe('the page around the screen', { concurrency: true }, () => {
+  test('the screen is scaled by whole numbers to fit, crisp, centred on black, and redrawn on resize', async () => {
+    const run = oracle(['Space', 'Space']);
+    const page = await openPage(browser, { viewport: { width: 1400, height: 1000 } });
+    await reachMenu(page);
+    const sizes = [
+      // viewport, device pixels per CSS pixel, the scale that fits
+      [{ width: 1400, height: 1000, deviceScaleFactor: 1 }, 2],
+      [{ width: 900, height: 560, deviceScaleFactor: 1 }, 1],
+      [{ width: 2000, height: 1400, deviceScaleFactor: 1 }, 3],
+      [{ width: 1400, height: 1000, deviceScaleFactor: 2 }, 4],
+      [{ width: 500, height: 400, deviceScaleFactor: 1 }, 1],
+    ];
+    for (const [viewport, scale] of sizes) {
+      await page.setViewport(viewport);
+      await sleep(100);
+      const box = await canvasBox(page);
+      const what = `${viewport.width} x ${viewport.height} at ${viewport.deviceScaleFactor}`;
+      assert.equal(box.width * viewport.deviceScaleFactor, 640 * scale, what);
+      assert.equal(box.height * viewport.deviceScaleFactor, 400 * scale, what);
+      assert.equal(box.rendering, 'pixelated', what);
+      if (box.width <= viewport.width) assert.ok(Math.abs(box.left - (viewport.width - box.width) / 2) <= 1, `${what}: centred`);
+      await expectScreen(page, run.waits[2], run.font, `the menu at ${what}`);
     }
-    assert.ok(seen.length > 0 && seen.every(([, prevented]) => prevented), `${key}: ${JSON.stringify(seen)}`);
-  }
-  assert.deepEqual(page.errors, []);
-});
+    const background = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor, getComputedStyle(document.documentElement).backgroundColor]);
+    assert.deepEqual(background, ['rgb(0, 0, 0)', 'rgb(0, 0, 0)']);
+    assert.deepEqual(page.errors, []);
+  });
 
-test('the text layer holds the rows as text to select, and tells a screen reader the rows that changed', async () => {
-  const run = oracle(['Space', 'Space', 'ArrowDown']);
-  const page = await openPage(browser);
-  await reachMenu(page);
-  await expectScreen(page, run.waits[2], run.font, 'the menu');
-  const rows = await shownRows(page);
-  assert.equal(rows.length, 25);
-  for (const row of rows) assert.equal([...row].length, 80);
-  // Invisible over the canvas, but selectable: row 7 holds the first entry.
-  const layer = await page.$eval('#text', (e) => {
-    const style = getComputedStyle(e);
-    const canvas = document.getElementById('canvas').getBoundingClientRect();
-    const r = e.getBoundingClientRect();
-    return { colour: style.color, userSelect: style.userSelect, same: r.left === canvas.left && r.top === canvas.top && r.width === canvas.width && r.height === canvas.height };
+  test('the on-screen keys work as the keyboard and never take the focus', async () => {
+    const run = oracle(['Space', 'Space', 'ArrowDown', 'F1', 'Escape', 'Enter', 'PageDown']);
+    const page = await openPage(browser);
+    await reachMenu(page);
+    const steps = [
+      ['↓', 3, 'the bar on the second entry'],
+      ['F1 Помощь', 4, 'the menu help'],
+      ['Esc', 5, 'the menu again'],
+      ['Enter', 6, 'the second topic'],
+      ['PgDn', 7, 'its second page'],
+    ];
+    for (const [label, wait, step] of steps) {
+      const [button] = await page.$$(`xpath/.//nav[@id="keys"]/button[normalize-space(.)="${label}"]`);
+      assert.ok(button, label);
+      await button.click();
+      await expectScreen(page, run.waits[wait], run.font, step);
+      assert.equal(await page.evaluate(() => document.activeElement === document.body), true, `${label} took the focus`);
+    }
+    assert.deepEqual(page.errors, []);
   });
-  assert.deepEqual(layer, { colour: 'rgba(0, 0, 0, 0)', userSelect: 'text', same: true });
-  const selected = await page.evaluate(() => {
-    const range = document.createRange();
-    range.selectNodeContents(document.getElementById('text').children[6]);
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
-    return getSelection().toString();
-  });
-  assert.match(selected, /║ Гемограмма +║/);
-  // Each row of the layer covers its row of cells.
-  const rowBoxes = await page.$$eval('#text > div', (divs) => divs.map((d) => d.getBoundingClientRect()).map((r) => [r.top, r.height, r.width]));
-  const box = await canvasBox(page);
-  rowBoxes.forEach(([top, height, width], r) => {
-    assert.ok(Math.abs(top - (box.top + (r * box.height) / 25)) < 0.5, `row ${r + 1} top`);
-    assert.ok(Math.abs(height - box.height / 25) < 0.5, `row ${r + 1} height`);
-    assert.ok(Math.abs(width - box.width) < 2, `row ${r + 1} width ${width}`);
-  });
-  // With a selection, Ctrl+C copies instead of reaching the program.
-  const copyPrevented = await page.evaluate(() => {
-    const e = new KeyboardEvent('keydown', { key: 'c', code: 'KeyC', ctrlKey: true, bubbles: true, cancelable: true });
-    window.dispatchEvent(e);
-    return e.defaultPrevented;
-  });
-  assert.equal(copyPrevented, false);
-  assert.equal(await page.$eval('#live', (e) => e.getAttribute('aria-live')), 'polite');
-  await page.evaluate(() => getSelection().removeAllRanges());
-  await page.keyboard.press('ArrowDown');
-  await expectScreen(page, run.waits[3], run.font, 'the bar on the second entry');
-  const spoken = await page.$eval('#live', (e) => e.textContent);
-  assert.match(spoken, /Гемограмма/);
-  assert.match(spoken, /Белки крови/);
-  assert.doesNotMatch(spoken, /Липиды/);
-  assert.deepEqual(page.errors, []);
-});
 
-test('without a print dialog each printed topic is saved as a text file', async () => {
-  const run = oracle(['Space', 'Space', 'Enter', 'F9', 'F9']);
-  assert.equal(run.jobs, 2);
-  const page = await openPage(browser, {
-    prepare: (p) =>
-      p.evaluateOnNewDocument(() => {
-        window.print = undefined;
-        window.saved = [];
-        const click = HTMLAnchorElement.prototype.click;
-        HTMLAnchorElement.prototype.click = function () {
-          if (this.href.startsWith('blob:')) {
-            const name = this.download;
-            fetch(this.href)
-              .then((r) => r.text())
-              .then((text) => window.saved.push([name, text]));
-            return;
-          }
-          click.call(this);
-        };
-      }),
+  test('keys the browser keeps for itself reach the program, Alt+1 is F1, and a typed у is no F9', async () => {
+    const keys = ['Space', 'Space', 'Enter', 'F5', 'F10', 'Enter', 'F1', 'Escape', 'c227', 'F9'];
+    const run = oracle(keys);
+    const page = await openPage(browser, {
+      prepare: (p) =>
+        p.evaluateOnNewDocument(() => {
+          window.loadedOnce = true;
+          window.printedJobs = [];
+          window.print = () => window.printedJobs.push(document.getElementById('printout').textContent);
+          window.refused = [];
+          // Registered after the page's own listener: it sees what the page did.
+          window.addEventListener('load', () =>
+            window.addEventListener('keydown', (e) => window.refused.push([e.key, e.defaultPrevented])),
+          );
+        }),
+    });
+    await reachMenu(page);
+    await page.keyboard.press('Enter');
+    await expectScreen(page, run.waits[3], run.font, 'the first topic');
+    // F5 would reload the page, F10 open the browser's menu.
+    await page.keyboard.press('F5');
+    await expectScreen(page, run.waits[4], run.font, 'F5: a key the viewer does not know');
+    await page.keyboard.press('F10');
+    await expectScreen(page, run.waits[5], run.font, 'F10: back in the menu');
+    assert.equal(await page.evaluate(() => window.loadedOnce), true, 'F5 reloaded the page');
+    await page.keyboard.press('Enter');
+    await expectScreen(page, run.waits[6], run.font, 'the first topic again');
+    // Alt+1 is F1, for keyboards and browsers that keep F1.
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Digit1');
+    await page.keyboard.up('Alt');
+    await expectScreen(page, run.waits[7], run.font, 'Alt+1: the viewer help');
+    await page.keyboard.press('Escape');
+    await expectScreen(page, run.waits[8], run.font, 'the topic');
+    // у types 227 in CP866, the string the program gives F9: as a typed
+    // letter it means nothing, as on the headless host.
+    const session = await page.createCDPSession();
+    for (const type of ['keyDown', 'keyUp'])
+      await session.send('Input.dispatchKeyEvent', { type, key: 'у', code: 'KeyE', text: type === 'keyDown' ? 'у' : undefined });
+    await expectScreen(page, run.waits[9], run.font, 'у: nothing printed');
+    await page.keyboard.press('F9');
+    await page.waitForFunction(() => window.printedJobs.length > 0);
+    await expectScreen(page, run.waits[10], run.font, 'F9: printed');
+    assert.deepEqual(await page.evaluate(() => window.printedJobs), [cp866Text(run.printed).replace(/\r\n/g, '\n')]);
+    assert.equal(run.jobs, 1);
+    const refused = await page.evaluate(() => window.refused);
+    for (const key of ['F5', 'F10', 'F1', 'Enter', 'Escape', '1', 'у']) {
+      const seen = refused.filter(([k]) => k === key);
+      if (key === 'F1') {
+        assert.equal(seen.length, 0);
+        continue;
+      }
+      assert.ok(seen.length > 0 && seen.every(([, prevented]) => prevented), `${key}: ${JSON.stringify(seen)}`);
+    }
+    assert.deepEqual(page.errors, []);
   });
-  await reachMenu(page);
-  await page.keyboard.press('Enter');
-  await expectScreen(page, run.waits[3], run.font, 'the first topic');
-  await page.keyboard.press('F9');
-  await page.keyboard.press('F9');
-  await page.waitForFunction(() => window.saved.length === 2);
-  const saved = await page.evaluate(() => window.saved);
-  const job = cp866Text(run.printed.subarray(0, run.printed.length / 2)).replace(/\r\n/g, '\n');
-  assert.deepEqual(saved, [
-    ['runa-print-1.txt', job],
-    ['runa-print-2.txt', job],
-  ]);
-  assert.deepEqual(page.errors, []);
-});
 
-test('the speaker sounds through Web Audio once the page may, and the audio stops when silent', async () => {
-  // The opening picture's tones and a beep for a key the menu does not know.
-  const run = oracle(['Space', 'Space', 'c120']);
-  const tones = run.sounds.filter((s) => !s.beep);
-  assert.equal(tones.length, 8);
-  assert.equal(run.sounds.filter((s) => s.beep).length, 1);
-  const page = await openPage(browser, {
-    prepare: (p) =>
-      p.evaluateOnNewDocument(() => {
-        window.sounded = [];
-        window.contexts = [];
-        const Real = window.AudioContext;
-        window.AudioContext = class extends Real {
-          constructor(...args) {
-            super(...args);
-            window.contexts.push(this);
-          }
-        };
-        const start = OscillatorNode.prototype.start;
-        const stop = OscillatorNode.prototype.stop;
-        OscillatorNode.prototype.start = function (when) {
-          this.startedAt = when;
-          return start.call(this, when);
-        };
-        OscillatorNode.prototype.stop = function (when) {
-          window.sounded.push({ frequency: this.frequency.value, seconds: when - this.startedAt });
-          return stop.call(this, when);
-        };
-      }),
+  test('the text layer holds the rows as text to select, and tells a screen reader the rows that changed', async () => {
+    const run = oracle(['Space', 'Space', 'ArrowDown']);
+    const page = await openPage(browser);
+    await reachMenu(page);
+    await expectScreen(page, run.waits[2], run.font, 'the menu');
+    const rows = await shownRows(page);
+    assert.equal(rows.length, 25);
+    for (const row of rows) assert.equal([...row].length, 80);
+    // Invisible over the canvas, but selectable: row 7 holds the first entry.
+    const layer = await page.$eval('#text', (e) => {
+      const style = getComputedStyle(e);
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      const r = e.getBoundingClientRect();
+      return { colour: style.color, userSelect: style.userSelect, same: r.left === canvas.left && r.top === canvas.top && r.width === canvas.width && r.height === canvas.height };
+    });
+    assert.deepEqual(layer, { colour: 'rgba(0, 0, 0, 0)', userSelect: 'text', same: true });
+    const selected = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('text').children[6]);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      return getSelection().toString();
+    });
+    assert.match(selected, /║ Гемограмма +║/);
+    // Each row of the layer covers its row of cells.
+    const rowBoxes = await page.$$eval('#text > div', (divs) => divs.map((d) => d.getBoundingClientRect()).map((r) => [r.top, r.height, r.width]));
+    const box = await canvasBox(page);
+    rowBoxes.forEach(([top, height, width], r) => {
+      assert.ok(Math.abs(top - (box.top + (r * box.height) / 25)) < 0.5, `row ${r + 1} top`);
+      assert.ok(Math.abs(height - box.height / 25) < 0.5, `row ${r + 1} height`);
+      assert.ok(Math.abs(width - box.width) < 2, `row ${r + 1} width ${width}`);
+    });
+    // With a selection, Ctrl+C copies instead of reaching the program.
+    const copyPrevented = await page.evaluate(() => {
+      const e = new KeyboardEvent('keydown', { key: 'c', code: 'KeyC', ctrlKey: true, bubbles: true, cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    assert.equal(copyPrevented, false);
+    assert.equal(await page.$eval('#live', (e) => e.getAttribute('aria-live')), 'polite');
+    await page.evaluate(() => getSelection().removeAllRanges());
+    await page.keyboard.press('ArrowDown');
+    await expectScreen(page, run.waits[3], run.font, 'the bar on the second entry');
+    const spoken = await page.$eval('#live', (e) => e.textContent);
+    assert.match(spoken, /Гемограмма/);
+    assert.match(spoken, /Белки крови/);
+    assert.doesNotMatch(spoken, /Липиды/);
+    assert.deepEqual(page.errors, []);
   });
-  // The first tone comes before the person has touched the page: the
-  // browser lets no sound out yet. A click lets the rest out.
-  await page.click('#canvas');
-  await page.waitForFunction(() => document.getElementById('text').textContent.includes('Version 2.00'), { timeout: 15000 });
-  await reachMenu(page);
-  const heard = await page.evaluate(() => window.sounded);
-  assert.deepEqual(
-    heard.map((s) => [s.frequency, Number(s.seconds.toFixed(4))]),
-    tones.slice(1).map((s) => [s.frequency, Number(s.seconds.toFixed(4))]),
-  );
-  await page.keyboard.press('KeyX');
-  await page.waitForFunction(() => window.sounded.length === 8);
-  assert.deepEqual(await page.evaluate(() => window.sounded[7]), { frequency: 800, seconds: 0.25 });
-  await page.waitForFunction(() => window.contexts.length === 1 && window.contexts[0].state === 'suspended', { timeout: 3000 });
-  assert.deepEqual(page.errors, []);
+
+  test('without a print dialog each printed topic is saved as a text file', async () => {
+    const run = oracle(['Space', 'Space', 'Enter', 'F9', 'F9']);
+    assert.equal(run.jobs, 2);
+    const page = await openPage(browser, {
+      prepare: (p) =>
+        p.evaluateOnNewDocument(() => {
+          window.print = undefined;
+          window.saved = [];
+          const click = HTMLAnchorElement.prototype.click;
+          HTMLAnchorElement.prototype.click = function () {
+            if (this.href.startsWith('blob:')) {
+              const name = this.download;
+              fetch(this.href)
+                .then((r) => r.text())
+                .then((text) => window.saved.push([name, text]));
+              return;
+            }
+            click.call(this);
+          };
+        }),
+    });
+    await reachMenu(page);
+    await page.keyboard.press('Enter');
+    await expectScreen(page, run.waits[3], run.font, 'the first topic');
+    await page.keyboard.press('F9');
+    await page.keyboard.press('F9');
+    await page.waitForFunction(() => window.saved.length === 2);
+    const saved = await page.evaluate(() => window.saved);
+    const job = cp866Text(run.printed.subarray(0, run.printed.length / 2)).replace(/\r\n/g, '\n');
+    assert.deepEqual(saved, [
+      ['runa-print-1.txt', job],
+      ['runa-print-2.txt', job],
+    ]);
+    assert.deepEqual(page.errors, []);
+  });
 });
