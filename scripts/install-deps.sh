@@ -16,13 +16,14 @@ RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev libpng-dev con
 # AppStream record: the Debian package and its checks.
 TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less
   debhelper dpkg-dev lintian appstream desktop-file-utils"
-# The web page's compiler, node.js, which it runs on, and the browser the
-# page's tests run in.
+# The web page's compiler and node.js, which it runs on; for its tests the
+# browser they run in, with a monospaced font that has the box lines.
 WEB_PACKAGES="emscripten nodejs"
+WEB_TEST_PACKAGES="chromium fonts-dejavu-core"
 case $set_name in
   run) PACKAGES="$RUN_PACKAGES" ;;
   web) PACKAGES="$RUN_PACKAGES $WEB_PACKAGES" ;;
-  test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES $WEB_PACKAGES chromium" ;;
+  test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES" ;;
   *) echo "usage: install-deps.sh [run|web|test] [package...]" >&2; exit 2 ;;
 esac
 PACKAGES="$PACKAGES $*"
