@@ -215,4 +215,39 @@ describe('the page around the screen', { concurrency: true }, () => {
     ]);
     assert.deepEqual(page.errors, []);
   });
+
+  test('the log kept in the browser takes a new record by the rules of the file on disk', async () => {
+    const run = oracle(['Space', 'Space', 'Enter'], { without: ['runabaza.dat'] });
+    // An earlier log: CP866 bytes, a 26 with data after it (kept), and
+    // end-of-file marks at its very end (written over).
+    const earlier = [..."OLD", 26, ..."X ", 0x8e, 0xe8, 0xa8, 0xa1, 0xaa, 0xa0, 13, 10];
+    const seeded = [...earlier, 26, 26].map((c) => (typeof c === 'string' ? c.charCodeAt(0) : c));
+    const page = await openPage(browser, {
+      prepare: async (p) => {
+        await p.setBypassServiceWorker(true);
+        await p.evaluateOnNewDocument((bytes) => {
+          if (!sessionStorage.getItem('seeded')) {
+            localStorage.setItem('runa-!!!.err', String.fromCharCode(...bytes));
+            sessionStorage.setItem('seeded', '1');
+          }
+        }, seeded);
+        await p.setRequestInterception(true);
+        p.on('request', (request) => {
+          if (request.url().endsWith('/runabaza.dat')) request.respond({ status: 404, body: 'not found' });
+          else request.continue();
+        });
+      },
+    });
+    // The log there before the run is offered already.
+    assert.equal(await page.$eval('#log', (e) => e.hidden), false);
+    await reachMenu(page);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    const kept = await page.evaluate(() => Array.from(localStorage.getItem('runa-!!!.err'), (c) => c.charCodeAt(0)));
+    const prefix = earlier.map((c) => (typeof c === 'string' ? c.charCodeAt(0) : c));
+    assert.deepEqual(kept.slice(0, prefix.length), prefix);
+    assert.equal(kept.length, prefix.length + run.log.length);
+    const clock = (text) => text.replace(/\d\d-\d\d-\d{4}/g, 'DD-MM-YYYY').replace(/\d\d:\d\d:\d\d/g, 'hh:mm:ss');
+    assert.equal(clock(cp866Text(Buffer.from(kept.slice(prefix.length)))), clock(cp866Text(run.log)));
+  });
 });
