@@ -32,9 +32,8 @@ install(FILES ${CMAKE_BINARY_DIR}/desktop/${RUNA_APP_ID}.metainfo.xml DESTINATIO
 
 # The icon: the opening picture's four discs, cut out of the screen the
 # program draws on the headless host.
-find_package(PNG REQUIRED)
 add_executable(runa_icon ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp)
-target_link_libraries(runa_icon PRIVATE runa_program PNG::PNG)
+target_link_libraries(runa_icon PRIVATE runa_program runa_png)
 set(RUNA_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(RUNA_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(RUNA_ICONS ${RUNA_ICON_DIR}/runa.svg)

@@ -8,8 +8,7 @@ set -eu
 set_name=${1:-test}
 [ $# -gt 0 ] && shift
 
-# libpng-dev: the icon, drawn at build time.
-RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev libpng-dev console-setup-linux"
+RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
 # ncurses-term: the terminal types the end-to-end tests run the program in;
 # less: the pager the benchmark measures the program beside; debhelper,
 # dpkg-dev, lintian and the validators of the desktop entry and the

@@ -1,14 +1,12 @@
 #include "pictures.h"
 
-#include <zlib.h>
-
 #include <array>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/cp866.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "tools/png/png_file.h"
 
 namespace gfxtest {
 namespace {
@@ -39,17 +37,6 @@ void put(Image& image, int x, int y, const Rgb& colour) {
   image.rgb[at] = colour[0];
   image.rgb[at + 1] = colour[1];
   image.rgb[at + 2] = colour[2];
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-  const auto be32 = [&](std::uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>(v >> s & 0xFF);
-  };
-  be32(static_cast<std::uint32_t>(data.size()));
-  const std::string body = std::string(type, 4) + data;
-  out += body;
-  be32(static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 }  // namespace
@@ -115,29 +102,7 @@ Image renderFrame(const platform::terminal::Frame& frame) {
 }
 
 void writePng(const Image& image, const std::filesystem::path& path) {
-  std::string raw;
-  for (int y = 0; y < image.height; ++y) {
-    raw += '\0';  // no filter
-    raw.append(reinterpret_cast<const char*>(image.rgb.data()) + static_cast<std::ptrdiff_t>(y) * image.width * 3,
-               static_cast<std::size_t>(image.width * 3));
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-               static_cast<uLong>(raw.size())) != Z_OK)
-    throw std::runtime_error("cannot compress the picture");
-  packed.resize(size);
-  std::string header;
-  for (const int v : {image.width, image.height})
-    for (int s = 24; s >= 0; s -= 8) header += static_cast<char>(v >> s & 0xFF);
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  std::string png = "\x89PNG\r\n\x1a\n";
-  chunk(png, "IHDR", header);
-  chunk(png, "IDAT", packed);
-  chunk(png, "IEND", "");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << png;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  pngfile::write(path, image.width, image.height, pngfile::Channels::Rgb, image.rgb);
 }
 
 const platform::Snapshot& lastKeyWait(const platform::HeadlessHost& host) {

@@ -4,8 +4,6 @@
 // two by two, R U over N A. Written as OUTDIR/runa.svg (each CGA pixel a
 // rectangle, so it scales without blurring) and OUTDIR/NxN/runa.png for
 // each size asked for.
-#include <png.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "app/run.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_host.h"
+#include "tools/png/png_file.h"
 
 namespace {
 
@@ -157,14 +156,8 @@ void writePng(const Picture& picture, int size, const fs::path& path) {
         for (std::size_t c = 0; c < 3; ++c) pixel[c] = static_cast<std::uint8_t>(sum[c] / sum[3] + 0.5);
       pixel[3] = static_cast<std::uint8_t>(255.0 * sum[3] / (kSamples * kSamples) + 0.5);
     }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
   fs::create_directories(path.parent_path());
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0)
-    throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
+  pngfile::write(path, size, size, pngfile::Channels::Rgba, rgba);
 }
 
 }  // namespace
