@@ -31,3 +31,17 @@ add_custom_command(OUTPUT ${RUNA_FONT_HEADER}
   VERBATIM)
 add_custom_target(runa_font DEPENDS ${RUNA_FONT_HEADER})
 add_dependencies(runa_platform runa_font)
+
+# The 8 x 16 CP866 font of the text screen drawn as pixels (the web page),
+# from the console font of the same family beside the 8 x 8 one. Made only
+# when something asks for it: the web page's parts and their tests.
+get_filename_component(RUNA_CONSOLE_FONT_DIR ${RUNA_CONSOLE_FONT} DIRECTORY)
+set(RUNA_CONSOLE_FONT16 ${RUNA_CONSOLE_FONT_DIR}/FullCyrSlav-VGA16.psf.gz)
+set(RUNA_FONT16_HEADER ${CMAKE_BINARY_DIR}/generated/cp866_font16.h)
+add_custom_command(OUTPUT ${RUNA_FONT16_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND runa_fontgen ${RUNA_CONSOLE_FONT16} ${RUNA_FONT16_HEADER} 16
+  DEPENDS runa_fontgen ${RUNA_CONSOLE_FONT16}
+  COMMENT "Generating the 8 x 16 CP866 font from FullCyrSlav-VGA16.psf.gz"
+  VERBATIM)
+add_custom_target(runa_font16 DEPENDS ${RUNA_FONT16_HEADER})
