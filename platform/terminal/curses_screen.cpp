@@ -4,31 +4,12 @@
 
 #include <stdexcept>
 
+#include "platform/terminal/terminfo.h"
+
 namespace platform::terminal {
 namespace {
 
-// terminfo strings may carry padding ($<5>) meant for tputs; written raw
-// they would show as text.
-std::string withoutPadding(const char* capability) {
-  std::string out;
-  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
-  for (const char* p = capability; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = p + 2;
-      while (*end != '\0' && *end != '>') ++end;
-      if (*end == '>') {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
-std::string capability(const char* name) {
-  return withoutPadding(tigetstr(name));
-}
+std::string capability(const char* name) { return withoutPadding(tigetstr(name)); }
 
 }  // namespace
 
@@ -57,17 +38,11 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // The host reads the keyboard itself; ncurses must not look at it.
   typeahead(-1);
   curs_set(0);
-  leaveok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  idlok(stdscr, FALSE);
-  if (has_colors()) {
-    start_color();
-    depth_ = depthFor(COLORS);
-  }
-  // With room for every pair of PC colours, pairs never need recycling
-  // and can be remembered.
-  cachePairs_ = depth_ != ColourDepth::Mono && COLOR_PAIRS > 256;
-  if (cachePairs_) pairs_.assign(256 * 256, 0);
+  // The colours are the writer's business; ncurses' own colour pairs (and
+  // the resets they bring) are never started.
+  if (const int colours = tigetnum("colors"); colours > 0) depth_ = depthFor(colours);
+  writer_.emplace(readCapabilities(depth_));
+  cells_ = Frame(COLS, LINES);
 }
 
 CursesScreen::~CursesScreen() {
@@ -78,40 +53,19 @@ CursesScreen::~CursesScreen() {
 int CursesScreen::columns() const { return COLS; }
 int CursesScreen::rows() const { return LINES; }
 
-int CursesScreen::pairFor(int foreground, int background) {
-  if (!cachePairs_) return alloc_pair(foreground, background);
-  int& pair = pairs_[static_cast<std::size_t>(foreground) * 256 + static_cast<std::size_t>(background)];
-  if (pair == 0) pair = alloc_pair(foreground, background);
-  return pair;
-}
-
 void CursesScreen::put(int column, int row, const Cell& cell) {
-  const TermColours colours = mapColours(depth_, cell.foreground, cell.background);
-  attr_t attributes = A_NORMAL;
-  if (colours.bold) attributes |= A_BOLD;
-  if (colours.reverse) attributes |= A_REVERSE;
-  if (cell.blink) attributes |= A_BLINK;
-  int pair = depth_ == ColourDepth::Mono ? 0 : pairFor(colours.foreground, colours.background);
-  if (pair < 0) pair = 0;
-  const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
-  cchar_t character;
-  setcchar(&character, text, attributes, 0, &pair);
-  // The bottom right cell reports an error (the cursor cannot move past
-  // it) but is written all the same.
-  mvwadd_wch(stdscr, row, column, &character);
+  if (column >= 0 && row >= 0 && column < cells_.columns() && row < cells_.rows()) cells_.at(column, row) = cell;
 }
 
 void CursesScreen::resize(int columns, int rows) {
   resize_term(rows, columns);
+  cells_ = Frame(COLS, LINES);
   repaintAll();
 }
 
-void CursesScreen::repaintAll() { clearok(curscr, TRUE); }
+void CursesScreen::repaintAll() { writer_->forget(); }
 
-void CursesScreen::update() {
-  wnoutrefresh(stdscr);
-  doupdate();
-}
+std::string CursesScreen::update() { return writer_->update(cells_); }
 
 void CursesScreen::bell() { beep(); }
 

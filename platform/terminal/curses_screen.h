@@ -1,14 +1,18 @@
 #pragma once
-// The terminal's screen through ncursesw: cells in, the least output that
-// makes the terminal show them. Input is not read through ncurses (the
-// host decodes the raw bytes itself), so ncurses never waits on the
-// keyboard and never sees a key.
+// The terminal's screen: set up and left through ncursesw (its terminfo
+// database, the terminal's modes, the alternate screen), its cells drawn by
+// a writer of the host's own from the terminal's terminfo strings, which
+// sends less than ncurses' own update does (ncurses sets both colours on
+// every change and ends every update with an attribute reset). Input is
+// not read through ncurses (the host decodes the raw bytes itself), so
+// ncurses never waits on the keyboard and never sees a key.
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/terminal/colour_map.h"
 #include "platform/terminal/frame.h"
+#include "platform/terminal/screen_writer.h"
 
 struct screen;
 
@@ -33,8 +37,9 @@ class CursesScreen {
   void resize(int columns, int rows);
   // The next update draws every cell again, whatever the terminal shows.
   void repaintAll();
-  // Sends what changed since the last update.
-  void update();
+  // The bytes that make the terminal show the cells put since the last
+  // update, for the caller to write.
+  std::string update();
   void bell();
   // Sets the terminal's modes that the screen runs in again (a shell may
   // have set its own while the program was stopped).
@@ -52,12 +57,10 @@ class CursesScreen {
   void end();
 
  private:
-  int pairFor(int foreground, int background);
-
   ::screen* screen_ = nullptr;
   ColourDepth depth_ = ColourDepth::Mono;
-  bool cachePairs_ = false;
-  std::vector<int> pairs_;
+  Frame cells_;
+  std::optional<ScreenWriter> writer_;
   bool ended_ = false;
 };
 

@@ -47,6 +47,10 @@ std::optional<Size> terminalSize(int fd) {
 // terminal that falls behind on pictures falls behind on keys too. The
 // frame a drawing ends on always goes out, at its turn.
 constexpr double kImageInterval = 1.0 / 30;
+// A terminal that has not answered a status report for this long is taken
+// to have stopped answering them (a slow line takes a whole screen in well
+// under it).
+constexpr double kTakeWait = 2.0;
 constexpr double kImageBytesPerSecond = 2e6;
 
 timespec toTimespec(double seconds) {
@@ -100,6 +104,9 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
 // all it will (or the wait for it is over).
 void TerminalHost::takeAnswers(double at) {
   if (!answersOpen_) return;
+  // A terminal that reports its status says by its report when it has
+  // taken a frame.
+  if (answers_.answers().statusReports > 0) acknowledges_ = true;
   if (answers_.answers().keyboardFlags && !keyboardPushed_) pushKeyboardFlags();
   if (awaitingAnswers(answers_, answersSentAt_, at)) return;
   answersOpen_ = false;
@@ -207,11 +214,12 @@ void TerminalHost::close() {
   if (closed_) return;
   closed_ = true;
   if (screen_) {
+    takeLastAnswers();
     // The image goes before the screen is left: kitty would keep it over
     // the shell, and a sixel image is cleared with the cells under it.
     if (imageShown_ && images_ == ImageOutput::Sixel) {
       hideImage();
-      screen_->update();
+      writeOut(screen_->update());
     }
     if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
     // On the program's screen still: the flags pushed there are popped there.
@@ -231,6 +239,13 @@ void TerminalHost::present(const DisplayMemory& memory, Mode mode) {
   memory_ = memory;
   mode_ = mode;
   shown_ = true;
+  // On a slow line the terminal is given the newest screen once it has
+  // taken the last, never a queue of the screens in between.
+  if (terminalBehind(realTime())) {
+    framePending_ = true;
+    return;
+  }
+  framePending_ = false;
   draw();
 }
 
@@ -254,9 +269,55 @@ void TerminalHost::draw() {
   for (int y = 0; y < frame.rows(); ++y)
     for (int x = 0; x < frame.columns(); ++x)
       if (whole || !(frame.at(x, y) == drawn_.at(x, y))) screen_->put(x, y, frame.at(x, y));
-  screen_->update();
+  std::string bytes = screen_->update();
+  if (acknowledges_ && !bytes.empty()) {
+    bytes += kStatusQuery;
+    ++statusAsked_;
+    askedAt_ = realTime();
+  }
+  writeOut(bytes);
   drawn_ = frame;
   if (pixels) showImage(realTime());
+}
+
+// Answers still on their way when the program ends would reach the shell
+// once the terminal's modes are back (echoed, or typed at its prompt): the
+// host waits a moment for those it knows are coming and takes them.
+void TerminalHost::takeLastAnswers() {
+  constexpr double kLongest = 0.25;
+  const double until = realTime() + kLongest;
+  auto coming = [&] {
+    const double at = realTime();
+    if (acknowledges_ && answers_.answers().statusReports < statusAsked_ && at - askedAt_ < kTakeWait) return true;
+    return answersOpen_ && !answers_.settled() && at < answersSentAt_ + kAnswerWait;
+  };
+  while (coming()) {
+    const double left = until - realTime();
+    if (left <= 0) return;
+    pollfd fd{in_, POLLIN, 0};
+    const timespec ts = toTimespec(left);
+    const int ready = ::ppoll(&fd, 1, &ts, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !readSome(realTime())) return;
+  }
+}
+
+// Whether the terminal has still to take the last frame: its answer to
+// the status report sent after it has not come. One that stops answering
+// altogether gets its frames at once again.
+bool TerminalHost::terminalBehind(double at) {
+  if (!acknowledges_ || answers_.answers().statusReports >= statusAsked_) return false;
+  if (at - askedAt_ < kTakeWait) return true;
+  acknowledges_ = false;
+  return false;
+}
+
+// The newest frame goes out once the terminal has taken the one before.
+void TerminalHost::drawWhenTaken(double at) {
+  if (framePending_ && !terminalBehind(at)) {
+    framePending_ = false;
+    draw();
+  }
 }
 
 void TerminalHost::fitScreen() {
@@ -281,7 +342,7 @@ void TerminalHost::redrawAll() {
   if (shown_) {
     draw();
   } else {
-    screen_->update();
+    writeOut(screen_->update());
   }
 }
 
@@ -341,6 +402,7 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
   }
   expireHeld(realTime());
   takeAnswers(realTime());
+  drawWhenTaken(realTime());
   if (imageDue_ && realTime() >= *imageDue_) {
     if (showsPixels()) showImage(realTime());
     else imageDue_.reset();
@@ -369,7 +431,8 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
     std::optional<double> until = end;
     const std::optional<double> answersDue =
         answersOpen_ ? std::optional<double>(answersSentAt_ + kAnswerWait) : std::nullopt;
-    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_, answersDue})
+    const std::optional<double> frameDue = framePending_ ? std::optional<double>(askedAt_ + kTakeWait) : std::nullopt;
+    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_, answersDue, frameDue})
       if (wake && (!until || *wake < *until)) until = wake;
     if (service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard)) return;
     if (deadline && now() >= *deadline) return;

@@ -111,6 +111,9 @@ class TerminalHost : public Host {
 
   // The answers to the start-up queries, and what they bring.
   void takeAnswers(double at);
+  bool terminalBehind(double at);
+  void takeLastAnswers();
+  void drawWhenTaken(double at);
   void pushKeyboardFlags();
   std::string restoreBytes() const;
   // Images of the graphics screen, where the terminal shows them.
@@ -132,6 +135,13 @@ class TerminalHost : public Host {
   double answersSentAt_ = 0;
   bool answersOpen_ = true;
   bool keyboardPushed_ = false;
+  // Frames wait for a terminal that reports its status to have taken the
+  // one before: reports asked for (the start-up one included), when the
+  // last went, and whether a newer frame waits.
+  bool acknowledges_ = false;
+  int statusAsked_ = 1;
+  double askedAt_ = 0;
+  bool framePending_ = false;
   KeyDecoder decoder_;
   std::vector<KeyEvent> keys_;
   std::unique_ptr<PrinterDevice> printer_;

@@ -111,8 +111,13 @@ TEST(Images, EachTerminalGetsTheOutputItShowsAndNoAnswerIsAKey) {
     t.settle(0.1);
     ASSERT_EQ(barEntry(t), 1) << t.dump();
     // Every answer a terminal can give, split over reads, between keys.
+    // (The terminal's own answer to the status report after the first
+    // key's frame comes before them: a terminal never puts one answer in
+    // the middle of another.)
     const std::string answers = answersOf(kittyTerminal()) + answersOf(sixelTerminal());
     t.send(kDown);
+    ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 2; })) << t.dump();
+    t.settle(0.05);
     t.send(answers.substr(0, 7));
     t.settle(0.02);
     t.send(answers.substr(7) + kDown);

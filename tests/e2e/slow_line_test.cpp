@@ -1,0 +1,57 @@
+// A terminal on a slow line (ssh over a poor link): it takes in the
+// program's output a few kilobytes a second while keys keep coming. The
+// program does not queue a frame for every key: it gives the terminal the
+// newest screen once it has taken the last, and the screen it ends on is
+// the newest.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "harness.h"
+#include "image_terminal.h"
+#include "screens.h"
+
+namespace e2e {
+namespace {
+
+using platform::charKey;
+using platform::extendedKey;
+
+constexpr int kKeys = 50;
+
+TEST(SlowLine, TheNewestScreenGoesOutOnceTheLastIsTakenAndTheLastShownIsTheNewest) {
+  std::vector<platform::KeyEvent> keys = {charKey(' '), charKey(' '), charKey(13)};
+  for (int i = 0; i < kKeys; ++i) keys.push_back(extendedKey(platform::scan::kDown));
+  const auto waits = headlessKeyWaits(keys);
+  ASSERT_EQ(waits.size(), keys.size() + 1);
+
+  TerminalOptions options;
+  const auto received = script(options, plainTerminal());
+  Terminal t(options);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  t.send("\r");
+  ASSERT_TRUE(t.waitForText(U"-печать")) << t.dump();
+  t.settle(0.1);
+  const int framesBefore = received->statusQueries;
+  ASSERT_GE(framesBefore, 1) << "the terminal answers status reports, and is asked after each frame";
+
+  t.limitReading(6400);
+  const double start = seconds();
+  for (int i = 1; i <= kKeys; ++i) {
+    t.send("\x1b[B");
+    const double next = start + i * 0.010;
+    t.waitUntil([&] { return seconds() >= next; }, next - seconds());
+  }
+  t.settle(0.5, 60);
+  t.limitReading(0);
+  t.settle(0.1);
+
+  std::string report;
+  EXPECT_EQ(differingCells(t, waits.back(), &report), 0) << report;
+  const int frames = received->statusQueries - framesBefore;
+  EXPECT_GE(frames, 2);
+  EXPECT_LT(frames, kKeys / 2) << "a frame for nearly every key";
+}
+
+}  // namespace
+}  // namespace e2e
