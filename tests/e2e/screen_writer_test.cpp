@@ -27,8 +27,10 @@ class Screen {
     int error = 0;
     if (setupterm(type, -1, &error) != OK) throw std::runtime_error(std::string("no terminfo entry ") + type);
     const int colours = tigetnum("colors");
-    writer_.emplace(readCapabilities(depthFor(colours > 0 ? colours : 0)));
     caps_ = readCapabilities(depthFor(colours > 0 ? colours : 0));
+    writer_.emplace(caps_);
+    // The strings are the writer's own now; the entry goes.
+    del_curterm(cur_term);
     vt_ = vterm_new(kRows, kColumns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
