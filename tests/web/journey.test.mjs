@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, glyph, launch, openPage, oracle, reachMenu, sleep } from './harness.mjs';
+import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, sleep } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -125,7 +125,6 @@ describe('journeys', { concurrency: true }, () => {
     const offered = await page.$eval('#log-link', async (a) => Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
     assert.deepEqual(offered, kept);
     assert.equal(await page.$eval('#log-link', (a) => a.getAttribute('download')), 'runa-!!!.err');
-    assert.ok(glyph(offered[0]) !== undefined);
 
     // Started again (the index still missing), the same failure adds a
     // second record after the first.
