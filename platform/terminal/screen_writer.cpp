@@ -389,6 +389,16 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
       }
     }
     moveTo(row, k);
+    // A blank before a character on the same background takes the
+    // character's whole pen, set once for both.
+    if (isBlank(want(k)) && !want(k).reverse && !(pen_ && !pen_->reverse && pen_->background == want(k).background)) {
+      int j = k + 1;
+      while (j < columns_ && isBlank(want(j)) && backdrop(want(j)) == backdrop(want(k))) ++j;
+      if (j < columns_ && differs(j) && !want(j).reverse && want(j).background == want(k).background) {
+        const Look& next = want(j);
+        setPen(Pen{next.foreground, next.background, next.bold, next.reverse, next.blink});
+      }
+    }
     writeCell(row, k, want(k));
     ++k;
   }
