@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     goals.push_back({"a topic of 9999 lines opens in under 3 ms (terminal)", msText(host.bigTopic.seconds()) + " ms",
                      host.bigTopic.seconds() < 0.003});
     const double topicOpen = host.actions.at("topic open").seconds();
-    goals.push_back({"the 212-line topic opens in under 1 ms", msText(topicOpen) + " ms", topicOpen < 0.001});
+    goals.push_back({"the first topic opens in under 1 ms", msText(topicOpen) + " ms", topicOpen < 0.001});
     goals.push_back({"Esc to quiet output under 2 ms (kitty keyboard)", msText(host.kittyEsc.seconds()) + " ms",
                      host.kittyEsc.seconds() < 0.002});
   }

@@ -127,12 +127,22 @@ std::string ScreenWriter::update(const Frame& frame) {
     known_ = true;
     return std::move(out_);
   }
-  // Every way worth trying, each on a copy; the shortest is kept.
+  // Every way worth trying, each on a copy; the shortest is kept: the
+  // cells that changed as they stand, the screen cleared first (when most
+  // of it changes, as between a text screen and a picture), the rows that
+  // moved scrolled.
   ScreenWriter best = *this;
   best.draw(wanted, std::nullopt, std::nullopt);
   if (best.out_.empty()) {
     *this = std::move(best);
     return {};
+  }
+  {
+    ScreenWriter cleared = *this;
+    cleared.out_.clear();
+    cleared.clearAll(wanted);
+    for (int r = 0; r < rows_; ++r) cleared.drawRow(r, wanted);
+    if (cleared.out_.size() < best.out_.size()) best = std::move(cleared);
   }
   for (const Scroll& s : scrolls(wanted)) {
     std::vector<std::optional<int>> fills{std::nullopt};
