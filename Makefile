@@ -115,7 +115,10 @@ fuzz-run: fuzz
 fuzz-long: fuzz
 	sh tests/fuzz/run.sh $(FUZZ) $(SECONDS)
 
+# The benchmarks are compiled here too, though only `make bench` runs them,
+# so that a change that breaks one is caught with the rest.
 test: build build-asan fuzz web
+	cmake --build $(BUILD) -j $(JOBS) --target runabench runa-screenshots
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
