@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_memory.h"
+
 namespace bench {
 
 struct Sample {
@@ -103,6 +105,14 @@ std::vector<std::string> writeTopicText(const std::filesystem::path& data, int t
 inline constexpr int kBigTopicLines = 9999;
 void writeBigTopicData(const std::filesystem::path& data, const std::filesystem::path& into);
 
+// The screen writer, one frame after the other: its time and bytes per
+// frame.
+struct WriterFigure {
+  std::string what;
+  int columns = 0, rows = 0;
+  double seconds = NAN, bytes = NAN;  // per frame
+};
+
 struct HeadlessFigures {
   // From the Enter that chooses the topic to the viewer's wait for a key:
   // the index read, 9999 records read, the window drawn.
@@ -122,8 +132,14 @@ struct HeadlessFigures {
     double seconds = NAN;  // per call
   };
   std::vector<Presenting> presenting;
+  // The screen writer on the mapper's frames of those pictures.
+  std::vector<WriterFigure> writing;
 };
 
 HeadlessFigures measureHeadless(const std::filesystem::path& data);
+
+// The writer on the mapped frames of two pictures, at two sizes: one cell
+// changed back and forth, and the one picture after the other.
+std::vector<WriterFigure> measureWriter(const platform::DisplayMemory& first, const platform::DisplayMemory& second);
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // The program's own work without a terminal: a topic of 9999 lines opened
-// on the headless host, and the block mapper turning whole graphics
-// frames into terminal cells.
+// on the headless host, the block mapper turning whole graphics frames
+// into terminal cells, and the screen writer sending those cells.
 #include <unistd.h>
 
 #include <chrono>
@@ -150,6 +150,7 @@ HeadlessFigures measureHeadless(const std::filesystem::path& data) {
     figures.mappings.push_back({"opening picture", w, h, timeMapping(intro, w, h)});
     figures.mappings.push_back({"farewell", w, h, timeMapping(farewell, w, h)});
   }
+  figures.writing = measureWriter(intro, farewell);
   for (const auto mode : {platform::Mode::Text, platform::Mode::Graphics}) {
     const std::string name = mode == platform::Mode::Text ? "text" : "graphics";
     figures.presenting.push_back({name + " frame, one byte changed", timePresent(mode, true)});

@@ -296,6 +296,20 @@ int main(int argc, char** argv) {
                      headless.bigTopic.seconds() < 0.003});
   }
 
+  // The screen writer by itself.
+  {
+    Table t;
+    t.title = "The screen writer, per frame (xterm-256color)";
+    t.header = {"frames", "bytes", "ms"};
+    for (const auto& w : headless.writing)
+      t.rows.push_back({w.what + ", " + std::to_string(w.columns) + " x " + std::to_string(w.rows), bytesText(w.bytes),
+                        fixed(w.seconds * 1e3, 3)});
+    t.notes.push_back("The block mapper's cells of the opening picture, one cell of them changed back and forth, and "
+                      "the opening picture and the farewell in turn: the frames a drawing presents up to 150 times a "
+                      "second.");
+    tables.push_back(t);
+  }
+
   // The machine's side of presenting a frame.
   {
     Table t;
