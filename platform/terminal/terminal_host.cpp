@@ -1,8 +1,6 @@
 #include "platform/terminal/terminal_host.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -116,15 +114,15 @@ void TerminalHost::takeAnswers(double at) {
 }
 
 void TerminalHost::pushKeyboardFlags() {
-  // The push and the pop that undoes it must never be apart: no signal
-  // comes between the write and the restore bytes that hold the pop.
-  sigset_t all, previous;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-  writeOut(kKeyboardPush);
+  // The pop is in the restore bytes before the push goes out, so that a
+  // signal during the write (which waits while the terminal is behind)
+  // still undoes it; signals stay open, or a terminal that stopped reading
+  // would keep the program from ending. Should the push never arrive, the
+  // pop finds an empty stack, which only resets flags the program never
+  // changed.
   keyboardPushed_ = true;
   signals_->setRestoreBytes(restoreBytes());
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  writeOut(kKeyboardPush);
 }
 
 // What a signal writes to give the terminal back: the image taken away

@@ -2,6 +2,7 @@
 // writes wait. A signal that ends the program must still end it: what
 // cannot be written at once of the restore is given up, the modes are put
 // back, and the program ends by the signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -9,10 +10,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "harness.h"
+#include "platform/files.h"
 
 namespace e2e {
 namespace {
@@ -34,6 +38,20 @@ bool writing(pid_t pid) {
   return systemCall(pid) == inWrite;
 }
 
+void expectEndedByTerm(Terminal& t) {
+  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+  const auto status = t.waitExit(5, /*reading=*/false);
+  ASSERT_TRUE(status) << "the program still waits in system call " << systemCall(t.pid());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  // The modes were put back even though the screen's bytes could not go.
+  const termios m = t.modes();
+  EXPECT_TRUE(m.c_lflag & ICANON);
+  EXPECT_TRUE(m.c_lflag & ECHO);
+  EXPECT_TRUE(m.c_lflag & ISIG);
+  EXPECT_TRUE(m.c_oflag & OPOST);
+}
+
 TEST(StalledTerminal, ASignalEndsTheProgramWhoseOutputNoLongerGoesOut) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
@@ -48,17 +66,38 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhoseOutputNoLongerGoesOut) {
   ASSERT_TRUE(writing(t.pid())) << "the program's output never backed up";
   ASSERT_EQ(t.bytesRead(), before);
 
-  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
-  const auto status = t.waitExit(5, /*reading=*/false);
-  ASSERT_TRUE(status) << "the program still waits in system call " << systemCall(t.pid());
-  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
-  // The modes were put back even though the screen's bytes could not go.
-  const termios m = t.modes();
-  EXPECT_TRUE(m.c_lflag & ICANON);
-  EXPECT_TRUE(m.c_lflag & ECHO);
-  EXPECT_TRUE(m.c_lflag & ISIG);
-  EXPECT_TRUE(m.c_oflag & OPOST);
+  expectEndedByTerm(t);
+}
+
+// The keyboard protocol's flags are pushed when the terminal's answer
+// comes; a terminal that has stopped reading by then holds the push up as
+// it would a frame.
+TEST(StalledTerminal, ASignalEndsTheProgramWhosePushOfKeyboardFlagsWaits) {
+  TerminalOptions options;
+  options.program = RUNA_KEY_DRIVER;
+  options.withData = false;
+  // The answers come from the test, once the terminal has stopped reading.
+  options.vtermAnswers = false;
+  Terminal t(options);
+  ASSERT_TRUE(t.waitForText(U"waiting")) << t.dump();
+  ASSERT_FALSE(writing(t.pid()));
+  // The terminal's side fills up to the last byte: the program's next
+  // write waits, however short.
+  const platform::UniqueFd output(::open(("/proc/" + std::to_string(t.pid()) + "/fd/1").c_str(),
+                                         O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(output) << std::strerror(errno);
+  const std::string filler(4096, ' ');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(output.get(), filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_GT(filled, 0u);
+  // The keyboard flags, a status report and the device attributes, as a
+  // terminal of kitty's protocol answers the start-up queries.
+  t.send("\x1b[?0u\x1b[0n\x1b[?62;c");
+  bool waits = false;
+  for (int i = 0; i < 100 && !(waits = writing(t.pid())); ++i) ::usleep(20000);
+  ASSERT_TRUE(waits) << "the push never waited, in system call " << systemCall(t.pid());
+  expectEndedByTerm(t);
 }
 
 }  // namespace
