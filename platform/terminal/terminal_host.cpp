@@ -213,6 +213,13 @@ void TerminalHost::close() {
   closed_ = true;
   if (screen_) {
     takeLastAnswers();
+    // The newest frame still goes out, however far behind the terminal is:
+    // without an alternate screen (the Linux console) it is the picture
+    // that stays.
+    if (framePending_) {
+      framePending_ = false;
+      draw();
+    }
     // The image goes before the screen is left: kitty would keep it over
     // the shell, and a sixel image is cleared with the cells under it.
     if (imageShown_ && images_ == ImageOutput::Sixel) {
@@ -268,7 +275,9 @@ void TerminalHost::draw() {
     for (int x = 0; x < frame.columns(); ++x)
       if (whole || !(frame.at(x, y) == drawn_.at(x, y))) screen_->put(x, y, frame.at(x, y));
   std::string bytes = screen_->update();
-  if (acknowledges_ && !bytes.empty()) {
+  // A frame drawn on the way out asks for no report: its answer would
+  // come once the terminal is the shell's again.
+  if (acknowledges_ && !closed_ && !bytes.empty()) {
     bytes += kStatusQuery;
     ++statusAsked_;
     askedAt_ = realTime();

@@ -1,7 +1,7 @@
 // The terminal host's keys, shown as the PC's keyboard gives them: row 1
 // holds the codes of the keys so far (an ASCII code, or 0:scan for an
 // extended key), the last 80 characters of them; row 2 says the host
-// waits. The letter q ends the run.
+// waits. The letter q ends the run, shown with the rest.
 // The end-to-end tests type into it as a terminal would.
 #include <string>
 
@@ -45,6 +45,8 @@ int main() {
       }
       if (quit) break;
     }
+    // The last keys are shown too, as the run's last frame.
+    show(host, keys);
     host.close();
   } catch (const platform::ProgramExit& exit) {
     return exit.status;

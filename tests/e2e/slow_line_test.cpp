@@ -4,6 +4,7 @@
 // newest screen once it has taken the last, and the screen it ends on is
 // the newest.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <vector>
 
@@ -51,6 +52,43 @@ TEST(SlowLine, TheNewestScreenGoesOutOnceTheLastIsTakenAndTheLastShownIsTheNewes
   const int frames = received->statusQueries - framesBefore;
   EXPECT_GE(frames, 2);
   EXPECT_LT(frames, kKeys / 2) << "a frame for nearly every key";
+}
+
+// The frame that waits for the terminal to take the last one when the
+// program ends goes out all the same: a terminal without an alternate
+// screen (the Linux console) keeps the picture the program ended on.
+TEST(SlowLine, TheFrameThatWaitsWhenTheProgramEndsGoesOut) {
+  TerminalOptions options;
+  options.program = RUNA_KEY_DRIVER;
+  options.withData = false;
+  options.type = "linux";
+  options.palette = Palette::Ansi16;
+  // Two rows to spare: the shell's prompt goes below the picture, which
+  // moves up a row.
+  options.rows = 27;
+  const auto received = script(options, plainTerminal());
+  Terminal t(options);
+  ASSERT_TRUE(t.waitForText(U"waiting")) << t.dump();
+  t.settle(0.1);
+  const int asked = received->statusQueries;
+
+  // The terminal takes the frame of many keys slowly, a packet at a
+  // time, and answers the report after it only once it has read all of
+  // it; the frame after it, the run's last (q ends it), waits for that
+  // when the program ends.
+  t.limitReading(100);
+  const std::size_t before = t.bytesRead();
+  t.send("0123456789abcdefghijklmnop");
+  ASSERT_TRUE(t.waitUntil([&] { return t.bytesRead() > before; }, 5));
+  ASSERT_EQ(received->statusQueries, asked) << "the frame came whole, no test of a frame that waits";
+  t.send("q");
+  const auto status = t.waitExit(10);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  t.limitReading(0);
+  t.settle(0.2);
+  EXPECT_EQ(received->statusQueries, asked + 1) << "the keys' frame asks, the last frame does not";
+  EXPECT_TRUE(t.find(U" 110 111 112 113")) << t.dump();
 }
 
 }  // namespace
