@@ -89,6 +89,7 @@ std::optional<int> ChildProcess::waitExit(double deadline) {
   if (status_ || pid_ <= 0) return status_;
   // Readable once the process has exited.
   const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  bool watched = exited >= 0;
   for (;;) {
     int status = 0;
     const pid_t got = ::waitpid(pid_, &status, WNOHANG);
@@ -101,10 +102,12 @@ std::optional<int> ChildProcess::waitExit(double deadline) {
       break;
     }
     if (monotonicSeconds() >= deadline) break;
-    if (exited >= 0) {
-      waitReady(exited, POLLIN, deadline);
+    if (watched) {
+      // A descriptor that cannot be waited on would turn this into a spin.
+      if (!waitReady(exited, POLLIN, deadline) && monotonicSeconds() < deadline) watched = false;
     } else {
-      // A kernel without process descriptors: looked at a few times a second.
+      // A kernel without process descriptors (or one that cannot be
+      // waited on): looked at a few times a second.
       const timespec pause = toTimespec(std::min(0.05, deadline - monotonicSeconds()));
       ::nanosleep(&pause, nullptr);
     }
