@@ -64,6 +64,12 @@ class HeadlessPrinter : public PrinterDevice {
 class HeadlessHost : public Host {
  public:
   HeadlessHost();
+  // Its printer points at its own clock, which a copy or a move would
+  // leave pointing at the original's.
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+  HeadlessHost(HeadlessHost&&) = delete;
+  HeadlessHost& operator=(HeadlessHost&&) = delete;
 
   // The script. `key` strings: one character each, or use the KeyEvent form.
   void keyAt(double time, KeyEvent key) { pending_.push_back({key, time}); }
