@@ -110,4 +110,12 @@ TEST(PngFile, RefusesPixelsOfTheWrongSize) {
   EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "runa-png-never.png"));
 }
 
+// A picture this small stays in the stream's buffer until it is flushed,
+// so the full disk shows only then.
+TEST(PngFile, AFullDiskIsAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::vector<std::uint8_t> pixels(2 * 2 * 3, 0x80);
+  EXPECT_THROW(pngfile::write("/dev/full", 2, 2, pngfile::Channels::Rgb, pixels), std::runtime_error);
+}
+
 }  // namespace

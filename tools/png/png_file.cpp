@@ -55,6 +55,8 @@ void write(const std::filesystem::path& path, int width, int height, Channels ch
   chunk(png, "IEND", "");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << png;
+  // A write error may show only when the buffer goes out.
+  out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
