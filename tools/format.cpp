@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace runadata {
 
 std::string at(const std::string& where, long line, const std::string& reason) {
@@ -50,16 +52,13 @@ std::string readWhole(const std::filesystem::path& path) {
 
 std::string readDataFile(const std::filesystem::path& path) {
   // Not waiting in open: a FIFO would wait there for a writer.
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  int opened;
+  do opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (opened < 0 && errno == EINTR);
+  if (opened < 0) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
+  const platform::UniqueFd file(opened);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
+  if (::fstat(file.get(), &st) != 0) throw Refusal(path.string() + ": cannot be read: " + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) {
     const char* kind = S_ISFIFO(st.st_mode)  ? "a FIFO"
                        : S_ISSOCK(st.st_mode) ? "a socket"
@@ -71,7 +70,7 @@ std::string readDataFile(const std::filesystem::path& path) {
   std::string bytes(kLargestDataFile + 1, '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw Refusal(path.string() + ": read error: " + std::strerror(errno));
     if (n == 0) break;
