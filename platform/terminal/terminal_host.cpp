@@ -221,11 +221,9 @@ void TerminalHost::close() {
       draw();
     }
     // The image goes before the screen is left: kitty would keep it over
-    // the shell, and a sixel image is cleared with the cells under it.
-    if (imageShown_ && images_ == ImageOutput::Sixel) {
-      hideImage();
-      writeOut(screen_->update());
-    }
+    // the shell, and a sixel image is cleared with the cells under it
+    // (which need not be drawn again just before they are left).
+    if (imageShown_ && images_ == ImageOutput::Sixel) writeOut(screen_->clearBytes());
     if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
     // On the program's screen still: the flags pushed there are popped there.
     if (keyboardPushed_) writeOut(kKeyboardPop);
