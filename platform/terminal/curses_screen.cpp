@@ -42,7 +42,6 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // the resets they bring) are never started.
   if (const int colours = tigetnum("colors"); colours > 0) depth_ = depthFor(colours);
   writer_.emplace(readCapabilities(depth_));
-  cells_ = Frame(COLS, LINES);
 }
 
 CursesScreen::~CursesScreen() {
@@ -53,19 +52,14 @@ CursesScreen::~CursesScreen() {
 int CursesScreen::columns() const { return COLS; }
 int CursesScreen::rows() const { return LINES; }
 
-void CursesScreen::put(int column, int row, const Cell& cell) {
-  if (column >= 0 && row >= 0 && column < cells_.columns() && row < cells_.rows()) cells_.at(column, row) = cell;
-}
-
 void CursesScreen::resize(int columns, int rows) {
   resize_term(rows, columns);
-  cells_ = Frame(COLS, LINES);
   repaintAll();
 }
 
 void CursesScreen::repaintAll() { writer_->forget(); }
 
-std::string CursesScreen::update() { return writer_->update(cells_); }
+std::string CursesScreen::update(const Frame& frame) { return writer_->update(frame); }
 
 void CursesScreen::bell() { beep(); }
 

@@ -32,14 +32,14 @@ class CursesScreen {
   int rows() const;
   ColourDepth depth() const { return depth_; }
 
-  void put(int column, int row, const Cell& cell);
   // The terminal's new size; the next update draws everything.
   void resize(int columns, int rows);
   // The next update draws every cell again, whatever the terminal shows.
   void repaintAll();
-  // The bytes that make the terminal show the cells put since the last
-  // update, for the caller to write.
-  std::string update();
+  // The bytes that make the terminal show `frame` (of columns() x rows()
+  // cells), for the caller to write; only what differs from what it shows
+  // goes.
+  std::string update(const Frame& frame);
   void bell();
   // Sets the terminal's modes that the screen runs in again (a shell may
   // have set its own while the program was stopped).
@@ -59,7 +59,6 @@ class CursesScreen {
  private:
   ::screen* screen_ = nullptr;
   ColourDepth depth_ = ColourDepth::Mono;
-  Frame cells_;
   std::optional<ScreenWriter> writer_;
   bool ended_ = false;
 };

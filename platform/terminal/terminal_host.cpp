@@ -14,6 +14,7 @@
 
 #include "platform/lp_printer.h"
 #include "platform/run_error.h"
+#include "platform/terminal/frame.h"
 #include "platform/terminal/image_kitty.h"
 #include "platform/terminal/image_layout.h"
 #include "platform/terminal/image_sixel.h"
@@ -89,7 +90,6 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   }
   fitScreen();
   signals_->setRestoreBytes(restoreBytes());
-  drawn_ = Frame{};
   // The terminal is asked once what it can do; the first frame does not
   // wait for its answers (block characters and the Esc wait serve until
   // they come, and a terminal that never answers costs nothing).
@@ -267,12 +267,8 @@ void TerminalHost::draw() {
                                                                : std::u32string())
                     : pixels    ? Frame(columns, rows)
                                 : composeFrame(memory_, mode_, columns, rows, notice);
-  const bool whole = options_.naive || !frame.sameSize(drawn_);
   if (options_.naive) screen_->repaintAll();
-  for (int y = 0; y < frame.rows(); ++y)
-    for (int x = 0; x < frame.columns(); ++x)
-      if (whole || !(frame.at(x, y) == drawn_.at(x, y))) screen_->put(x, y, frame.at(x, y));
-  std::string bytes = screen_->update();
+  std::string bytes = screen_->update(frame);
   // A frame drawn on the way out asks for no report: its answer would
   // come once the terminal is the shell's again.
   if (acknowledges_ && !closed_ && !bytes.empty()) {
@@ -281,7 +277,6 @@ void TerminalHost::draw() {
     askedAt_ = realTime();
   }
   writeOut(bytes);
-  drawn_ = frame;
   if (pixels) showImage(realTime());
 }
 
@@ -343,12 +338,8 @@ void TerminalHost::redrawAll() {
   nextImage_ = 0;
   fitScreen();
   chooseImages();
-  drawn_ = Frame{};
-  if (shown_) {
-    draw();
-  } else {
-    writeOut(screen_->update());
-  }
+  if (shown_) draw();
+  else writeOut(screen_->update(Frame(screen_->columns(), screen_->rows())));
 }
 
 bool TerminalHost::readSome(double at) {

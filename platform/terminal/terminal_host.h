@@ -16,7 +16,6 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/terminal/curses_screen.h"
-#include "platform/terminal/frame.h"
 #include "platform/terminal/image_detect.h"
 #include "platform/terminal/image_frame.h"
 #include "platform/terminal/key_decoder.h"
@@ -150,8 +149,6 @@ class TerminalHost : public Host {
   bool shown_ = false;
   DisplayMemory memory_{};
   Mode mode_ = Mode::Text;
-  // What the terminal shows now.
-  Frame drawn_;
   // How the graphics screen goes out, and where its image stands.
   ImageOutput images_ = ImageOutput::Blocks;
   ImagePlacement placement_;
