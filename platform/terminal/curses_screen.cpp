@@ -7,11 +7,6 @@
 #include "platform/terminal/terminfo.h"
 
 namespace platform::terminal {
-namespace {
-
-std::string capability(const char* name) { return withoutPadding(tigetstr(name)); }
-
-}  // namespace
 
 CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal) {
   // The size comes from the terminal itself (or the terminfo entry), never
@@ -24,7 +19,7 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // A terminal that cannot put the cursor where it is told (a dumb one, a
   // printing one) cannot show the screen at all: it is no better than one
   // of a type not known.
-  if (capability("cup").empty()) {
+  if (capabilityString("cup").empty()) {
     delscreen(screen_);
     screen_ = nullptr;
     throw std::runtime_error("the terminal cannot address the cursor");
@@ -68,17 +63,15 @@ void CursesScreen::resumeModes() {
 }
 
 std::string CursesScreen::restoreBytes() const {
-  std::string bytes = capability("sgr0") + capability("cnorm");
-  const std::string leave = capability("rmcup");
+  std::string bytes = capabilityString("sgr0") + capabilityString("cnorm");
+  const std::string leave = capabilityString("rmcup");
   if (!leave.empty()) return bytes + leave;
   // No alternate screen: the picture stays, and the shell's prompt goes
   // on the line below it.
-  if (const char* move = tigetstr("cup"); move != nullptr && move != reinterpret_cast<const char*>(-1))
-    bytes += withoutPadding(tiparm(move, LINES - 1, 0));
-  return bytes + "\r\n";
+  return bytes + formatted(capabilityString("cup"), LINES - 1, 0) + "\r\n";
 }
 
-std::string CursesScreen::clearBytes() const { return capability("clear"); }
+std::string CursesScreen::clearBytes() const { return capabilityString("clear"); }
 
 std::string CursesScreen::typeName() const { return termname(); }
 

@@ -6,11 +6,11 @@
 namespace platform::terminal {
 namespace {
 
-std::string string(const char* name) { return withoutPadding(tigetstr(name)); }
-
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
 }  // namespace
+
+std::string capabilityString(const char* name) { return withoutPadding(tigetstr(name)); }
 
 std::string withoutPadding(const char* capability) {
   std::string out;
@@ -31,27 +31,27 @@ std::string withoutPadding(const char* capability) {
 
 Capabilities readCapabilities(ColourDepth depth) {
   Capabilities c;
-  c.cup = string("cup");
-  c.hpa = string("hpa");
-  c.cuf = string("cuf");
-  c.cub1 = string("cub1");
-  c.csr = string("csr");
-  c.ind = string("ind");
-  c.indn = string("indn");
-  c.ri = string("ri");
-  c.rin = string("rin");
-  c.el = string("el");
-  c.ech = string("ech");
-  c.clear = string("clear");
-  c.sgr0 = string("sgr0");
-  c.bold = string("bold");
-  c.rev = string("rev");
-  c.blink = string("blink");
-  c.setaf = string("setaf");
-  c.setab = string("setab");
-  c.op = string("op");
-  c.rmam = string("rmam");
-  c.smam = string("smam");
+  c.cup = capabilityString("cup");
+  c.hpa = capabilityString("hpa");
+  c.cuf = capabilityString("cuf");
+  c.cub1 = capabilityString("cub1");
+  c.csr = capabilityString("csr");
+  c.ind = capabilityString("ind");
+  c.indn = capabilityString("indn");
+  c.ri = capabilityString("ri");
+  c.rin = capabilityString("rin");
+  c.el = capabilityString("el");
+  c.ech = capabilityString("ech");
+  c.clear = capabilityString("clear");
+  c.sgr0 = capabilityString("sgr0");
+  c.bold = capabilityString("bold");
+  c.rev = capabilityString("rev");
+  c.blink = capabilityString("blink");
+  c.setaf = capabilityString("setaf");
+  c.setab = capabilityString("setab");
+  c.op = capabilityString("op");
+  c.rmam = capabilityString("rmam");
+  c.smam = capabilityString("smam");
   c.bce = flag("bce");
   c.am = flag("am");
   c.xenl = flag("xenl");

@@ -31,6 +31,10 @@ struct Capabilities {
 // colours the host uses.
 Capabilities readCapabilities(ColourDepth depth);
 
+// A string capability of the terminal set up last, padding taken out;
+// empty where the terminal has none.
+std::string capabilityString(const char* name);
+
 // A capability with its parameters filled in, padding taken out; empty for
 // an empty capability.
 std::string formatted(const std::string& capability, int first, int second = 0);
