@@ -35,8 +35,8 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   curs_set(0);
   // The colours are the writer's business; ncurses' own colour pairs (and
   // the resets they bring) are never started.
-  if (const int colours = tigetnum("colors"); colours > 0) depth_ = depthFor(colours);
-  writer_.emplace(readCapabilities(depth_));
+  const int colours = tigetnum("colors");
+  writer_.emplace(readCapabilities(colours > 0 ? depthFor(colours) : ColourDepth::Mono));
 }
 
 CursesScreen::~CursesScreen() {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/colour_map.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/screen_writer.h"
 
@@ -30,7 +29,6 @@ class CursesScreen {
 
   int columns() const;
   int rows() const;
-  ColourDepth depth() const { return depth_; }
 
   // The terminal's new size; the next update draws everything.
   void resize(int columns, int rows);
@@ -58,7 +56,6 @@ class CursesScreen {
 
  private:
   ::screen* screen_ = nullptr;
-  ColourDepth depth_ = ColourDepth::Mono;
   std::optional<ScreenWriter> writer_;
   bool ended_ = false;
 };
