@@ -204,8 +204,8 @@ TerminalAnswers::Released TerminalAnswers::expire(double now) {
   return released;
 }
 
-std::string imageQueriesFor(std::string_view terminalType) {
-  std::string queries(kImageQueries);
+std::string startQueriesFor(std::string_view terminalType) {
+  std::string queries(kStartQueries);
   if (!terminalType.starts_with("tmux") && !terminalType.starts_with("screen")) return queries;
   const auto kitty = queries.find("\x1b_G");
   if (kitty != std::string::npos) queries.erase(kitty, queries.find("\x1b\\", kitty) + 2 - kitty);

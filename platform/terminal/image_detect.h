@@ -17,7 +17,7 @@ namespace platform::terminal {
 // the order asked, so once that answer is in nothing more is coming: a
 // terminal that answered it but not the kitty query does not show kitty
 // images, nor speaks the keyboard protocol if it left the flags unanswered.
-inline constexpr std::string_view kImageQueries =
+inline constexpr std::string_view kStartQueries =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
     "\x1b[?u"
@@ -27,7 +27,7 @@ inline constexpr std::string_view kImageQueries =
 // The queries for a terminal of the given type. A terminal multiplexer
 // (tmux, screen) shows no images, and takes the kitty query, an APC
 // string, for the title of its window: it is not asked.
-std::string imageQueriesFor(std::string_view terminalType);
+std::string startQueriesFor(std::string_view terminalType);
 
 // How long answers to those queries still count: the host draws at once
 // and changes to what the terminal can do when its answers come in.

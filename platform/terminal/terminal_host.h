@@ -7,7 +7,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <string>
 #include <optional>
 #include <string>
 #include <vector>

@@ -190,7 +190,7 @@ TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
 }
 
 TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
-  const std::string_view q = platform::terminal::kImageQueries;
+  const std::string_view q = platform::terminal::kStartQueries;
   const auto kitty = q.find("\x1b_G");
   const auto size = q.find("\x1b[16t");
   const auto keyboard = q.find("\x1b[?u");
@@ -204,11 +204,11 @@ TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
 }
 
 TEST(TerminalAnswers, AMultiplexerIsAskedEverythingButTheKittyQuery) {
-  const std::string_view q = platform::terminal::kImageQueries;
-  EXPECT_EQ(platform::terminal::imageQueriesFor("xterm-256color"), q);
-  EXPECT_EQ(platform::terminal::imageQueriesFor("xterm-kitty"), q);
+  const std::string_view q = platform::terminal::kStartQueries;
+  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-256color"), q);
+  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-kitty"), q);
   for (const char* type : {"tmux", "tmux-256color", "screen", "screen.xterm-256color"}) {
-    const std::string asked = platform::terminal::imageQueriesFor(type);
+    const std::string asked = platform::terminal::startQueriesFor(type);
     EXPECT_EQ(asked.find("\x1b_G"), std::string::npos) << type;
     const auto kittyEnd = q.find("\x1b\\") + 2;
     EXPECT_EQ(asked, std::string(q.substr(0, q.find("\x1b_G"))) + std::string(q.substr(kittyEnd))) << type;
