@@ -17,14 +17,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-timespec toTimespec(double seconds) {
-  seconds = std::max(0.0, seconds);
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = std::min(999999999L, static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9));
-  return ts;
-}
-
 // A process spawn's file actions and attributes, released with it.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -42,12 +34,6 @@ struct SpawnSetup {
 };
 
 }  // namespace
-
-double monotonicSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 bool waitReady(int fd, short events, double deadline) {
   for (;;) {

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace platform {
 
-// Monotonic seconds, the clock every deadline here is given on.
-double monotonicSeconds();
-
 // Waits until `fd` is ready for `events` (poll(2) flags) or `deadline`
-// passes; true when it is ready.
+// (on monotonicSeconds()) passes; true when it is ready.
 bool waitReady(int fd, short events, double deadline);
 
 class ChildProcess {

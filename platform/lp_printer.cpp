@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/child_process.h"
+#include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/run_error.h"
 
@@ -50,9 +51,7 @@ constexpr double kRetryPause = 0.05;
 
 void pause(double seconds) {
   if (seconds <= 0) return;
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
+  const timespec ts = toTimespec(seconds);
   ::nanosleep(&ts, nullptr);
 }
 

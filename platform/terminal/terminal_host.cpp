@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/lp_printer.h"
 #include "platform/run_error.h"
 #include "platform/terminal/frame.h"
@@ -51,15 +52,6 @@ constexpr double kImageInterval = 1.0 / 30;
 // under it).
 constexpr double kTakeWait = 2.0;
 constexpr double kImageBytesPerSecond = 2e6;
-
-timespec toTimespec(double seconds) {
-  if (seconds < 0) seconds = 0;
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>((seconds - static_cast<double>(ts.tv_sec)) * 1e9);
-  if (ts.tv_nsec >= 1000000000L) ts.tv_nsec = 999999999L;
-  return ts;
-}
 
 }  // namespace
 
@@ -437,11 +429,7 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
 
 double TerminalHost::now() { return realTime() * options_.clockRate; }
 
-double TerminalHost::realTime() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double TerminalHost::realTime() { return monotonicSeconds(); }
 
 LocalTime TerminalHost::localTime() {
   const std::time_t t = std::time(nullptr);
