@@ -79,10 +79,13 @@ class SleepingSpooler {
   fs::path dir_;
 };
 
-void reachTopicAndPrint(Terminal& t, const SleepingSpooler& lp) {
+void reachTopic(Terminal& t) {
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.send("\r");
   ASSERT_TRUE(t.waitUntil([&] { return inTopic(t); })) << t.dump();
+}
+
+void printAndSeeTheSpoolerStart(Terminal& t, const SleepingSpooler& lp) {
   t.send("\x1b[20~");  // F9
   ASSERT_TRUE(t.waitUntil([&] { return lp.started(); })) << "the spooler never started";
   ASSERT_EQ(lp.pids().size(), 2u);
@@ -102,14 +105,16 @@ TEST(PrinterTimeout, ASpoolerThatNeverEndsIsErrorTwentyFourAndIsEnded) {
   options.program = RUNA_FAST_CLOCK_BINARY;
   options.path = lp.path();
   Terminal t(options);
-  reachTopicAndPrint(t, lp);
+  ASSERT_NO_FATAL_FAILURE(reachTopic(t));
+  // The time-out cannot start before the key that prints.
   const double printedAt = seconds();
+  ASSERT_NO_FATAL_FAILURE(printAndSeeTheSpoolerStart(t, lp));
   const auto status = t.waitExit(30);
   ASSERT_TRUE(status) << "the program still waits for the spooler\n" << t.dump();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 24);
   // The time-out was waited for, not taken at once.
-  EXPECT_GE(seconds() - printedAt, 30.0 / 8 - 0.1);
+  EXPECT_GE(seconds() - printedAt, 30.0 / 8);
   EXPECT_TRUE(t.contains(U"Возникла ошибка N  24  в строке 101")) << t.dump();
   std::ifstream log(t.directory() / "runa-!!!.err", std::ios::binary);
   std::stringstream record;
@@ -135,7 +140,8 @@ TEST(PrinterTimeout, ASignalWhileTheSpoolerRunsEndsTheSpoolerToo) {
   options.program = shell;
   options.path = lp.path();
   Terminal t(options);
-  reachTopicAndPrint(t, lp);
+  ASSERT_NO_FATAL_FAILURE(reachTopic(t));
+  ASSERT_NO_FATAL_FAILURE(printAndSeeTheSpoolerStart(t, lp));
   pid_t program = 0;
   {
     const std::string self = std::to_string(t.pid());
