@@ -195,7 +195,9 @@ TEST_F(LpPath, ASpoolerThatNeverEndsTimesOutAndIsEndedWithWhatItStarted) {
                                    ".new'\nsleep 100000 &\necho $! >> '" + pids.string() + ".new'\nmv '" +
                                    pids.string() + ".new' '" + pids.string() + "'\nwait\n");
     ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
-    LpPrinter printer(kTitle, noPort(), "lp", 0.5);
+    // Long enough for the stand-in to have written its pids on a slow
+    // machine, so that what is checked below is there to check.
+    LpPrinter printer(kTitle, noPort(), "lp", 3);
     printer.open();
     // More than a socket buffer holds, so that one that never reads stops
     // the sending.
@@ -210,8 +212,11 @@ TEST_F(LpPath, ASpoolerThatNeverEndsTimesOutAndIsEndedWithWhatItStarted) {
     EXPECT_EQ(told[1], 0);
     // The spooler was reaped: it is no child of ours any longer.
     EXPECT_EQ(::waitpid(group, nullptr, WNOHANG), -1);
+    std::vector<pid_t> started;
     std::ifstream in(pids);
-    for (pid_t pid; in >> pid;) {
+    for (pid_t pid; in >> pid;) started.push_back(pid);
+    ASSERT_EQ(started.size(), 2u) << "the stand-in and its child";
+    for (const pid_t pid : started) {
       for (int i = 0; i < 100 && alive(pid); ++i) ::usleep(10000);
       EXPECT_FALSE(alive(pid)) << pid;
       ::kill(pid, SIGKILL);
@@ -220,15 +225,16 @@ TEST_F(LpPath, ASpoolerThatNeverEndsTimesOutAndIsEndedWithWhatItStarted) {
 }
 
 TEST_F(LpPath, ASlowSpoolerThatKeepsReadingIsNoTimeOut) {
-  // 64 KiB every tenth of a second: 1.6 seconds in all for the job, more
-  // than three time-outs, yet never half a second without progress.
+  // 64 KiB every fifth of a second: over seven seconds in all for the job,
+  // more than two time-outs, yet never three seconds without progress,
+  // however slowly the machine starts the stand-in's commands.
   script(dir / "bin" / "lp",
-         "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do sleep 0.1; done\necho job >> '" +
+         "while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do sleep 0.2; done\necho job >> '" +
              (dir / "jobs").string() + "'\n");
   ::setenv("PATH", ((dir / "bin").string() + ":" + oldPath_).c_str(), 1);
-  LpPrinter printer(kTitle, noPort(), "lp", 0.5);
+  LpPrinter printer(kTitle, noPort(), "lp", 3);
   printer.open();
-  const std::string big(16 << 16, 'x');
+  const std::string big(36 << 16, 'x');
   printer.write(bytesOf(big));
   EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
   EXPECT_EQ(jobs(), 1);
