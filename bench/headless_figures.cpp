@@ -1,8 +1,6 @@
 // The program's own work without a terminal: a topic of 9999 lines opened
 // on the headless host, the block mapper turning whole graphics frames
 // into terminal cells, and the screen writer sending those cells.
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/terminal/block_mapper.h"
+#include "tests/support/temp_dir.h"
 
 namespace bench {
 namespace {
@@ -135,12 +134,11 @@ double timePresent(platform::Mode mode, bool change) {
 
 HeadlessFigures measureHeadless(const std::filesystem::path& data) {
   HeadlessFigures figures;
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("runabench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  writeBigTopicData(data, dir);
-  for (int i = 0; i < 15; ++i) figures.bigTopic.samples.push_back({0, openFirstTopic(dir)});
-  fs::remove_all(dir);
+  {
+    const runatest::TempDir dir("runabench");
+    writeBigTopicData(data, dir.path());
+    for (int i = 0; i < 15; ++i) figures.bigTopic.samples.push_back({0, openFirstTopic(dir.path())});
+  }
 
   // The opening picture's last frame (its key not given) and the
   // farewell's (the menu left by Esc).

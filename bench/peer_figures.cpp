@@ -3,11 +3,8 @@
 // are, from the key to the last byte before the output falls quiet; an
 // opening from the start of less until its first screen is quiet, which is
 // what opening a text costs a user of less.
-#include <stdlib.h>
-
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "figures.h"
 #include "harness.h"
 #include "platform/cp866.h"
+#include "tests/support/temp_dir.h"
 #include "texts/dataformat.h"
 
 namespace bench {
@@ -59,12 +57,6 @@ Opened openText(const fs::path& less, const TerminalSetup& setup, const fs::path
   return o;
 }
 
-fs::path scratch() {
-  std::string pattern = (fs::temp_directory_path() / "runabench-less-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 }  // namespace
 
 std::vector<std::string> writeTopicText(const fs::path& data, int topic, const fs::path& file) {
@@ -95,7 +87,8 @@ PeerRun measureLess(const fs::path& less, const TerminalSetup& setup) {
   PeerRun run;
   if (!fs::exists(less)) return run;
   run.present = true;
-  const fs::path dir = scratch();
+  const runatest::TempDir scratch("runabench-less");
+  const fs::path& dir = scratch.path();
   const fs::path text = dir / "topic.txt", big = dir / "big.txt";
   const auto lines = writeTopicText(RUNA_DATA_DIR, 1, text);
   run.topicLines = static_cast<int>(lines.size());
@@ -136,8 +129,6 @@ PeerRun measureLess(const fs::path& less, const TerminalSetup& setup) {
       return t.waitUntil([&] { return trimmed(t.row(0)) == want; }, 0.5);
     });
   }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return run;
 }
 

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "platform/cp866.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::charKey;
@@ -49,9 +50,8 @@ class FailureLines : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FailureLines, TheLogNamesTheFailingPlace) {
   const Case& c = GetParam();
-  const fs::path dir = fs::temp_directory_path() / ("runa-lines-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const runatest::TempDir scratch("runa-lines");
+  const fs::path& dir = scratch.path();
   writeData(dir);
   platform::HeadlessHost host;
   c.prepare(host, dir);
@@ -63,7 +63,6 @@ TEST_P(FailureLines, TheLogNamesTheFailingPlace) {
   const std::string tail = " " + std::to_string(c.error) + " " + *platform::cp866::fromUtf8("в строке") +
                            " " + std::to_string(c.line) + " \r\n";
   EXPECT_NE(log.find(tail), std::string::npos) << "line 47 reads error " << c.error << " at " << c.line;
-  fs::remove_all(dir);
 }
 
 // Past the intro (a key waiting at start) and the credits.

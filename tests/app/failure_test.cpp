@@ -9,6 +9,7 @@
 #include "app/run.h"
 #include "app/state.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +22,6 @@ std::string slurp(const fs::path& path) {
 
 class Failure : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("runa-failure-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Past the intro and the credits, then Enter on the first topic.
   int chooseFirstTopic(platform::LocalTime at, std::string* report = nullptr) {
     platform::HeadlessHost host;
@@ -38,7 +32,8 @@ class Failure : public ::testing::Test {
     return runa::run(host, dir, report);
   }
 
-  fs::path dir;
+  const runatest::TempDir scratch{"runa-failure"};
+  const fs::path dir = scratch.path();
 };
 
 // The index file is missing: opening it creates it empty, its record reads

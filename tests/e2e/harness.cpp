@@ -30,16 +30,6 @@ double seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-namespace {
-
-std::filesystem::path freshDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "runa-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-}  // namespace
-
 struct Callbacks {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* t = static_cast<Terminal*>(user);
@@ -65,7 +55,11 @@ const VTermScreenCallbacks kScreenCallbacks = {
 }  // namespace
 
 Terminal::Terminal(TerminalOptions options)
-    : options_(std::move(options)), columns_(options_.columns), rows_(options_.rows), directory_(options_.directory.empty() ? freshDirectory() : options_.directory) {
+    : options_(std::move(options)),
+      columns_(options_.columns),
+      rows_(options_.rows),
+      fresh_(options_.directory.empty() ? std::make_unique<runatest::TempDir>("runa-e2e") : nullptr),
+      directory_(fresh_ ? fresh_->path() : options_.directory) {
   if (options_.withData && options_.directory.empty()) {
     for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
       std::filesystem::copy_file(std::filesystem::path(RUNA_DATA_DIR) / name, directory_ / name);
@@ -125,8 +119,6 @@ Terminal::~Terminal() {
   }
   if (master_ >= 0) ::close(master_);
   if (vt_ != nullptr) vterm_free(vt_);
-  std::error_code ignored;
-  if (options_.directory.empty()) std::filesystem::remove_all(directory_, ignored);
 }
 
 winsize Terminal::windowSize(int columns, int rows) const {

@@ -9,12 +9,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/pc_screen.h"
+#include "tests/support/temp_dir.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -148,6 +150,8 @@ class Terminal {
 
   TerminalOptions options_;
   int columns_, rows_;
+  // The program's own folder, when the options gave none.
+  std::unique_ptr<runatest::TempDir> fresh_;
   std::filesystem::path directory_;
   int master_ = -1;
   pid_t pid_ = -1;

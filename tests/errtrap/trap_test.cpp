@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless_host.h"
 #include "platform/run_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace runa;
@@ -32,16 +33,10 @@ TEST(NumberForm, PrintsAsTheBasicOfThePc) {
 class Trap : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("runa-trap-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     state = State{};
     pc.reset(host);
     pc.files.directory = dir;
   }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Runs the trap as a failure would and gives back how the run ended.
   platform::ProgramExit fail(int number, int line) {
     state.err = number;
@@ -67,7 +62,8 @@ class Trap : public ::testing::Test {
     return out;
   }
 
-  fs::path dir;
+  const runatest::TempDir scratch{"runa-trap"};
+  const fs::path dir = scratch.path();
   platform::HeadlessHost host;
 };
 

@@ -69,25 +69,18 @@ int wholeRecords(const std::string& log, std::string& problem) {
 class SharedFolder {
  public:
   SharedFolder() {
-    std::string pattern = (fs::temp_directory_path() / "runa-shared-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     for (const char* name : {"runalect.dat", "runahelp.dat"}) fs::copy_file(fs::path(RUNA_DATA_DIR) / name, dir_ / name);
   }
-  ~SharedFolder() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  const fs::path& path() const { return dir_; }
+  const fs::path& path() const { return dir_.path(); }
   fs::path log() const { return dir_ / "runa-!!!.err"; }
   TerminalOptions options() const {
     TerminalOptions o;
-    o.directory = dir_;
+    o.directory = dir_.path();
     return o;
   }
 
  private:
-  fs::path dir_;
+  runatest::TempDir dir_{"runa-shared"};
 };
 
 TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {

@@ -32,9 +32,6 @@ bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 class SleepingSpooler {
  public:
   SleepingSpooler() {
-    std::string pattern = (fs::temp_directory_path() / "runa-lp-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     std::ofstream script(dir_ / "lp");
     script << "#!/bin/sh\necho $$ > '" << pidsFile().string() << ".new'\n"
            << "sleep 100000 &\necho $! >> '" << pidsFile().string() << ".new'\n"
@@ -47,11 +44,9 @@ class SleepingSpooler {
   }
   ~SleepingSpooler() {
     for (const pid_t pid : pids()) ::kill(pid, SIGKILL);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
-  std::string path() const { return dir_.string() + ":/usr/bin:/bin"; }
+  std::string path() const { return dir_.path().string() + ":/usr/bin:/bin"; }
   fs::path pidsFile() const { return dir_ / "pids"; }
   bool started() const { return fs::exists(pidsFile()); }
   std::vector<pid_t> pids() const {
@@ -76,7 +71,7 @@ class SleepingSpooler {
   }
 
  private:
-  fs::path dir_;
+  runatest::TempDir dir_{"runa-lp"};
 };
 
 void reachTopic(Terminal& t) {

@@ -20,6 +20,7 @@
 #include "platform/run_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/reference_field.h"
+#include "tests/support/temp_dir.h"
 #include "texts/datafiles.h"
 
 namespace {
@@ -44,27 +45,15 @@ Files split(const std::uint8_t* data, std::size_t size) {
 // fuzzer, its files written afresh for every input.
 class DataDirectory {
  public:
-  DataDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "runa-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~DataDirectory() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  DataDirectory(const DataDirectory&) = delete;
-  DataDirectory& operator=(const DataDirectory&) = delete;
-
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return dir_.path(); }
   void write(std::string_view name, const std::string& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) std::abort();
   }
 
  private:
-  fs::path path_;
+  runatest::TempDir dir_{"runa-fuzz"};
 };
 
 // Record k of a file of records of `length` bytes, as the reading rules

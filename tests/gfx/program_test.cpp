@@ -9,6 +9,7 @@
 #include "app/text.h"
 #include "pictures.h"
 #include "platform/graphics.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ TEST(ProgramPictures, OneRunShowsTheIntroTheCreditsTheMenuAndTheFarewell) {
   host.keyOnWait(platform::extendedKey(platform::scan::kDown));  // ends the credits
   host.keyOnWait(platform::charKey(27));                     // leaves the menu
   host.keyOnWait(platform::charKey('q'));                    // ends the farewell
-  const auto dir = std::filesystem::temp_directory_path() / "runa-gfx-program-test";
-  std::filesystem::create_directories(dir);
-  EXPECT_EQ(runa::run(host, dir), 0);
+  const runatest::TempDir dir("runa-gfx-program");
+  EXPECT_EQ(runa::run(host, dir.path()), 0);
   EXPECT_EQ(host.keysLeft(), 0u);
 
   std::vector<const platform::Snapshot*> waits;
@@ -40,7 +40,6 @@ TEST(ProgramPictures, OneRunShowsTheIntroTheCreditsTheMenuAndTheFarewell) {
   EXPECT_EQ(waits[3]->mode, platform::Mode::Graphics);
   EXPECT_EQ(platform::getPixel(waits[3]->memory, 122, 114), 2);
   EXPECT_EQ(platform::getPixel(waits[3]->memory, 232, 106), 2);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

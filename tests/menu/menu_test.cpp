@@ -19,6 +19,7 @@
 #include "platform/run_error.h"
 #include "tests/ui/screen.h"
 #include "tests/support/menu_titles.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ const KeyEvent kEsc = charKey(27), kEnter = charKey(13), kDown = extendedKey(sca
 class DataDir {
  public:
   DataDir() {
-    char name[] = "/tmp/runa-menu-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = name;
-    std::ofstream index(path_ / "runabaza.dat", std::ios::binary);
+    std::ofstream index(dir_ / "runabaza.dat", std::ios::binary);
     for (int k = 1; k <= 15; ++k) {
       char record[16];
       std::snprintf(record, sizeof record, "%4d%4d\r\n", 30 * k - 29, 30 * k - 5);
@@ -53,13 +51,7 @@ class DataDir {
     writeText("runalect.dat", "lecture", 450);
     writeText("runahelp.dat", "help", 80);
   }
-  ~DataDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
   static std::string line(const std::string& what, int record) {
     std::string s = what + " record " + std::to_string(record);
@@ -69,10 +61,10 @@ class DataDir {
 
  private:
   void writeText(const char* name, const std::string& what, int records) {
-    std::ofstream out(path_ / name, std::ios::binary);
+    std::ofstream out(dir_ / name, std::ios::binary);
     for (int k = 1; k <= records; ++k) out << line(what, k) << "\r\n";
   }
-  std::filesystem::path path_;
+  runatest::TempDir dir_{"runa-menu"};
 };
 
 using runatest::kMenuTitles;

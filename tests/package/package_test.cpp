@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/text.h"
 #include "harness.h"
 #include "menu_titles.h"
+#include "tests/support/temp_dir.h"
 
 namespace e2e {
 namespace {
@@ -65,23 +67,15 @@ class Package : public testing::Test {
   static void SetUpTestSuite() {
     const char* package = std::getenv("RUNA_PACKAGE");
     if (package == nullptr || !fs::is_regular_file(package)) return;
-    std::string pattern = (fs::temp_directory_path() / "runa-package-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    work_ = pattern;
+    scratch_ = std::make_unique<runatest::TempDir>("runa-package");
+    work_ = scratch_->path();
     const fs::path deb = fs::absolute(package);
     if (shell("dpkg-deb -x '" + deb.string() + "' '" + (work_ / "root").string() + "'", work_).status != 0) return;
     version_ = shell("dpkg-deb -f '" + deb.string() + "' Version", work_).out;
     while (!version_.empty() && version_.back() == '\n') version_.pop_back();
     ready_ = true;
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    if (work_.empty()) return;
-    // The test made the data folder read-only; its files can go only once
-    // it can be written again.
-    fs::permissions(root() / "usr/share/runa", fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::remove_all(work_, ignored);
-  }
+  static void TearDownTestSuite() { scratch_.reset(); }
   void SetUp() override {
     ASSERT_TRUE(ready_) << "RUNA_PACKAGE must name a .deb that dpkg-deb can unpack (make package-test)";
   }
@@ -89,6 +83,7 @@ class Package : public testing::Test {
   static fs::path root() { return work_ / "root"; }
   static Result run(const std::string& command) { return shell((root() / "usr/bin").string() + "/" + command, work_); }
 
+  static inline std::unique_ptr<runatest::TempDir> scratch_;
   static inline fs::path work_;
   static inline std::string version_;
   static inline bool ready_ = false;

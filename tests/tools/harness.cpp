@@ -15,17 +15,6 @@ extern char** environ;
 
 namespace runadata_test {
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "runadata-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 Result runadata(const std::vector<std::string>& args) {
   const TempDir capture;
   const std::string outPath = (capture / "out").string();

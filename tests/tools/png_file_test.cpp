@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,10 +62,10 @@ TEST_P(PngFile, ReadsBackAsWritten) {
   const auto channels = static_cast<std::size_t>(c.channels);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width * c.height) * channels);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
-  const fs::path path = fs::temp_directory_path() / ("runa-png-" + std::to_string(::getpid()) + ".png");
+  const runatest::TempDir dir("runa-png");
+  const fs::path path = dir / "shape.png";
   pngfile::write(path, c.width, c.height, c.channels, pixels);
   const std::string file = readFile(path);
-  fs::remove(path);
 
   auto chunks = chunksOf(file);
   ASSERT_EQ(chunks.size(), 3u);
@@ -105,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PngFile,
 
 TEST(PngFile, RefusesPixelsOfTheWrongSize) {
   const std::vector<std::uint8_t> pixels(11);
-  EXPECT_THROW(pngfile::write(fs::temp_directory_path() / "runa-png-never.png", 2, 2, pngfile::Channels::Rgb, pixels),
-               std::runtime_error);
-  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "runa-png-never.png"));
+  const runatest::TempDir dir("runa-png");
+  EXPECT_THROW(pngfile::write(dir / "never.png", 2, 2, pngfile::Channels::Rgb, pixels), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir / "never.png"));
 }
 
 // A picture this small stays in the stream's buffer until it is flushed,

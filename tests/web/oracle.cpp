@@ -21,6 +21,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/run_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -61,17 +62,6 @@ std::string slurp(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A folder of its own, so that the run's log and any file it creates stay
-// out of the data folder.
-struct Scratch {
-  fs::path path = fs::temp_directory_path() / ("runa-oracle-" + std::to_string(::getpid()));
-  Scratch() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Scratch() { fs::remove_all(path); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,17 +84,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  Scratch scratch;
+  // A folder of its own, so that the run's log and any file it creates
+  // stay out of the data folder.
+  const runatest::TempDir scratch("runa-oracle");
   for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"}) {
     bool left = false;
     for (const auto& w : without) left = left || w == name;
-    if (!left) fs::copy_file(data / name, scratch.path / name);
+    if (!left) fs::copy_file(data / name, scratch / name);
   }
 
   std::string report;
   int status = -1;  // still running where the keys ran out
   try {
-    status = runa::run(host, scratch.path, &report);
+    status = runa::run(host, scratch.path(), &report);
   } catch (const platform::Starved&) {
   }
 
@@ -138,7 +130,7 @@ int main(int argc, char** argv) {
   std::string reportUtf8;
   for (const char ch : report) platform::cp866::appendUtf8(reportUtf8, platform::cp866::glyph(static_cast<std::uint8_t>(ch)));
   out += "],\n\"status\": " + std::to_string(status) + ",\n\"report\": " + jsonString(reportUtf8) + ",\n";
-  out += "\"log\": \"" + hex(slurp(scratch.path / "runa-!!!.err")) + "\",\n\"font\": [";
+  out += "\"log\": \"" + hex(slurp(scratch / "runa-!!!.err")) + "\",\n\"font\": [";
   for (std::size_t code = 0; code < 256; ++code) {
     out += code ? ",\n[" : "\n[";
     for (std::size_t row = 0; row < 16; ++row)
