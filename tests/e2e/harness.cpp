@@ -30,6 +30,20 @@ double seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+SearchPath::SearchPath(std::initializer_list<const char*> commands) {
+  for (const char* command : commands) {
+    bool found = false;
+    for (const char* folder : {"/usr/bin", "/bin"}) {
+      const std::filesystem::path program = std::filesystem::path(folder) / command;
+      if (::access(program.c_str(), X_OK) != 0) continue;
+      std::filesystem::create_symlink(program, folder_ / command);
+      found = true;
+      break;
+    }
+    if (!found) throw std::runtime_error(std::string("no command ") + command + " in /usr/bin or /bin");
+  }
+}
+
 struct Callbacks {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* t = static_cast<Terminal*>(user);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +171,18 @@ class Terminal {
   std::string unfinished_;
 
   friend struct Callbacks;
+};
+
+// A PATH for the program of one folder that holds only the named commands
+// (links to the system's own), so that it finds no other: no print
+// spooler, say, whatever the machine has installed.
+class SearchPath {
+ public:
+  explicit SearchPath(std::initializer_list<const char*> commands = {});
+  std::string value() const { return folder_.path().string(); }
+
+ private:
+  runatest::TempDir folder_{"runa-path"};
 };
 
 // The steady clock in seconds.

@@ -36,7 +36,11 @@ void expectBeepOnly(Terminal& t, const Letter& letter) {
 }
 
 TEST(SoftKeys, LettersWithAFunctionKeysCodeBeepInTheMenuAndInATopic) {
-  Terminal t;
+  // No print spooler to be found, whatever this machine has.
+  const SearchPath noSpooler;
+  TerminalOptions options;
+  options.path = noSpooler.value();
+  Terminal t(options);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.settle(0.3);
   for (const Letter& letter : kLetters) expectBeepOnly(t, letter);
@@ -52,7 +56,7 @@ TEST(SoftKeys, LettersWithAFunctionKeysCodeBeepInTheMenuAndInATopic) {
   EXPECT_FALSE(std::filesystem::exists(t.directory() / "runa-!!!.err"));
 
   // F1 still opens the help, F10 closes it; F9 still prints (there is no
-  // printer here, so the run ends in error 68 at line 101).
+  // spooler on the program's PATH, so the run ends in error 68 at line 101).
   t.send("\x1bOP");
   ASSERT_TRUE(t.waitUntil([&] { return !inTopic(t) && t.contains(U"-движение по тексту"); })) << t.dump();
   t.send("\x1b[21~");

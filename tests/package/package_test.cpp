@@ -164,7 +164,7 @@ TEST_F(Package, TheDesktopEntryAndTheAppStreamRecordValidate) {
 
 // Started from the unpacked root where no data files are, the launcher runs
 // the program in the user's folder, linked to the package's texts: the menu,
-// a topic, and a failure (F9 with no printer here) logged in that folder,
+// a topic, and a failure (F9 with no spooler to find) logged in that folder,
 // none in the package's data folder.
 TEST_F(Package, RunsFromTheUnpackedRootAndLogsInTheUsersFolder) {
   const fs::path dataHome = work_ / "data-home";
@@ -173,8 +173,12 @@ TEST_F(Package, RunsFromTheUnpackedRootAndLogsInTheUsersFolder) {
   fs::permissions(shared, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 
+  // What the launcher runs besides the shell's builtins, and no print
+  // spooler, whatever this machine has.
+  const SearchPath launcherOnly({"dirname", "readlink", "mkdir", "ln"});
   TerminalOptions options;
   options.program = root() / "usr/bin/runa";
+  options.path = launcherOnly.value();
   options.withData = false;
   options.environment = {"HOME=" + (work_ / "home").string(), "XDG_DATA_HOME=" + dataHome.string()};
   Terminal t(options);
