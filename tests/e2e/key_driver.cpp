@@ -5,7 +5,7 @@
 // The end-to-end tests type into it as a terminal would.
 #include <string>
 
-#include "platform/display_memory.h"
+#include "driver_screen.h"
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
 #include "platform/terminal/terminal_host.h"
@@ -13,18 +13,8 @@
 namespace {
 
 void show(platform::terminal::TerminalHost& host, const std::string& keys) {
-  platform::DisplayMemory memory;
-  int row = 1;
   const std::string last = keys.size() <= 80 ? keys : keys.substr(keys.size() - 80);
-  for (const std::string& text : {last, std::string("waiting")}) {
-    for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
-      const auto at = platform::DisplayMemory::cellOffset(0, row, static_cast<int>(i) + 1);
-      memory.bytes[at] = static_cast<std::uint8_t>(text[i]);
-      memory.bytes[at + 1] = 7;
-    }
-    ++row;
-  }
-  host.present(memory, platform::Mode::Text);
+  e2e::showLines(host, {last, "waiting"});
 }
 
 }  // namespace

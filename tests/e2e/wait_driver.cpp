@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display_memory.h"
+#include "driver_screen.h"
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
 #include "platform/terminal/terminal_host.h"
@@ -17,17 +17,7 @@ using platform::terminal::TerminalHost;
 
 // Row 1: how the last wait ended; row 2: what the host waits for now.
 void say(TerminalHost& host, std::string_view ended, std::string_view waiting) {
-  platform::DisplayMemory memory;
-  int row = 1;
-  for (const std::string_view text : {ended, waiting}) {
-    for (std::size_t i = 0; i < text.size() && i < 80; ++i) {
-      const auto at = platform::DisplayMemory::cellOffset(0, row, static_cast<int>(i) + 1);
-      memory.bytes[at] = static_cast<std::uint8_t>(text[i]);
-      memory.bytes[at + 1] = 7;
-    }
-    ++row;
-  }
-  host.present(memory, platform::Mode::Text);
+  e2e::showLines(host, {ended, waiting});
 }
 
 // The keys in the buffer, as their characters, without taking them out.
