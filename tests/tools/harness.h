@@ -26,6 +26,10 @@ Result runadata(const std::vector<std::string>& args);
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& bytes);
 
+// The lines of a text, without their line feeds; a last line feed ends
+// the last line and starts none.
+std::vector<std::string> linesOf(const std::string& text);
+
 // Names of the files directly in a directory, sorted; none for a missing one.
 std::vector<std::string> listing(const fs::path& dir);
 

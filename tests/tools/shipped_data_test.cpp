@@ -13,18 +13,6 @@ namespace {
 
 using runatest::kMenuTitles;
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string trimmed(const std::string& line) {
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return "";

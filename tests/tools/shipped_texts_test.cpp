@@ -18,24 +18,12 @@ struct TextFile {
   std::vector<std::string> lines;
 };
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::vector<TextFile> textsUnder(const std::string& folder) {
   const fs::path dir = fs::path(RUNA_SOURCE_DIR) / "data" / folder;
   std::vector<TextFile> texts;
   for (const auto& name : listing(dir))
     if (fs::path(name).extension() == ".txt")
-      texts.push_back({folder + "/" + name, splitLines(readFile(dir / name))});
+      texts.push_back({folder + "/" + name, linesOf(readFile(dir / name))});
   return texts;
 }
 
