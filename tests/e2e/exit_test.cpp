@@ -13,26 +13,6 @@
 namespace e2e {
 namespace {
 
-bool programScreenUp(Terminal& t) {
-  return t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible(); });
-}
-
-TEST(Exit, ASignalRestoresTheTerminalAndEndsWithTheSignal) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
-    SCOPED_TRACE(strsignal(signal));
-    Terminal t;
-    ASSERT_TRUE(programScreenUp(t)) << t.dump();
-    t.settle(0.05);
-    ASSERT_EQ(::kill(t.pid(), signal), 0);
-    const auto status = t.waitExit();
-    ASSERT_TRUE(status);
-    // The shell reports such an end as 128 + the signal's number.
-    ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-    EXPECT_EQ(WTERMSIG(*status), signal);
-    expectRestored(t);
-  }
-}
-
 // The Linux console has no alternate screen: the picture stays, and the
 // shell's prompt comes below it with the cursor shown again.
 TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
@@ -43,10 +23,7 @@ TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.settle(0.05);
   ASSERT_FALSE(t.cursorVisible());
-  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
-  const auto status = t.waitExit();
-  ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
-  expectRestored(t);
+  ASSERT_NO_FATAL_FAILURE(expectEndedBy(t, SIGTERM));
   EXPECT_TRUE(t.contains(U"=RUNA="));
   // The prompt's line is a fresh one at the bottom, below the legend.
   EXPECT_EQ(t.cursor(), std::make_pair(t.rows() - 1, 0));
@@ -57,11 +34,7 @@ TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
 TEST(Exit, ASignalInTheMenuRestoresTheTerminal) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle(0.05);
-  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
-  const auto status = t.waitExit();
-  ASSERT_TRUE(status && WIFSIGNALED(*status));
-  expectRestored(t);
+  ASSERT_NO_FATAL_FAILURE(expectEndedBy(t, SIGTERM));
   // The user's own screen is back, not the menu.
   EXPECT_FALSE(t.contains(U"=RUNA="));
 }

@@ -161,12 +161,9 @@ TEST(KeyboardProtocol, TheProgramTakesEscAsSentAndGivesTheFlagsBack) {
   ASSERT_TRUE(t.waitForText(U"-движение по тексту")) << t.dump();
   t.send("\x1b[27u");
   ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 1 && !t.contains(U"-движение по тексту"); })) << t.dump();
-  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
-  const auto status = t.waitExit();
-  ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  ASSERT_NO_FATAL_FAILURE(expectEndedBy(t, SIGTERM));
   EXPECT_EQ(received->alternateScreen, KeyboardModes{});
   EXPECT_EQ(received->mainScreen, KeyboardModes{});
-  expectRestored(t);
 }
 
 // A terminal that answers nothing, and one that answers all but the flags:

@@ -1,6 +1,8 @@
 #include "screens.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <sstream>
@@ -134,6 +136,26 @@ void expectRestored(const Terminal& t) {
   EXPECT_TRUE(m.c_oflag & OPOST);
   EXPECT_FALSE(t.alternateScreen());
   EXPECT_TRUE(t.cursorVisible());
+}
+
+// SIGXFSZ is not among them: the program ignores it, so that a file grown
+// past its limit is a failed write, which it reports.
+const std::vector<int>& endingSignals() {
+  static const std::vector<int> signals = {
+      SIGTERM,  SIGHUP,  SIGSEGV, SIGABRT, SIGINT,   SIGQUIT,      SIGPIPE,      SIGBUS,  SIGFPE,
+      SIGILL,   SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2,  SIGALRM,      SIGVTALRM,    SIGPROF, SIGPWR,
+      SIGSTKFLT, SIGIO,  SIGXCPU, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX - 1, SIGRTMAX};
+  return signals;
+}
+
+void expectEndedBy(Terminal& t, int signal) {
+  ASSERT_EQ(::kill(t.pid(), signal), 0);
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status) << "the program did not end\n" << t.dump();
+  // The shell reports such an end as 128 + the signal's number.
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), signal);
+  expectRestored(t);
 }
 
 }  // namespace e2e

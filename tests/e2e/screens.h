@@ -43,4 +43,14 @@ int differingCells(const Terminal& t, const platform::Snapshot& expected, std::s
 // normal screen and a visible cursor.
 void expectRestored(const Terminal& t);
 
+// The signals whose default would end the program, real-time ones
+// included: the four a user meets most (TERM, HUP, SEGV, ABRT) first, as
+// many as kUsualSignals.
+const std::vector<int>& endingSignals();
+inline constexpr std::size_t kUsualSignals = 4;
+
+// Sends the program `signal`; checks, as test expectations, that it ended
+// by that signal and left the terminal as a fresh one (expectRestored).
+void expectEndedBy(Terminal& t, int signal);
+
 }  // namespace e2e

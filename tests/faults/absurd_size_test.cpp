@@ -42,15 +42,6 @@ std::u32string notice(const char* size) {
   return fromUtf8(text);
 }
 
-void expectEndsBySignal(Terminal& t) {
-  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
-  const auto status = t.waitExit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
-  expectRestored(t);
-}
-
 TEST(AbsurdSize, AtTheStartTheNoticeIsShownAndTheScreenOnceTheSizeIsReal) {
   TerminalOptions options;
   options.columns = kLargeColumns;
@@ -62,7 +53,7 @@ TEST(AbsurdSize, AtTheStartTheNoticeIsShownAndTheScreenOnceTheSizeIsReal) {
   t.resize(80, 25);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   EXPECT_FALSE(t.contains(U"Нужен терминал"));
-  expectEndsBySignal(t);
+  expectEndedBy(t, SIGTERM);
 }
 
 TEST(AbsurdSize, AResizeToSizesNoScreenHasShowsTheNoticeEachTime) {
@@ -80,7 +71,7 @@ TEST(AbsurdSize, AResizeToSizesNoScreenHasShowsTheNoticeEachTime) {
     t.resize(80, 25);
     ASSERT_TRUE(t.waitUntil([&] { return t.contains(U"=RUNA=") && !t.contains(U"Нужен терминал"); })) << t.dump();
   }
-  expectEndsBySignal(t);
+  expectEndedBy(t, SIGTERM);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // cursor; and the program ends by that signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 
 #include <cstring>
@@ -34,7 +33,7 @@ struct Place {
 
 const Place kPlaces[] = {
     {"the opening picture",
-     [](Terminal& t) { return t.waitUntil([&] { return t.alternateScreen() && t.contains(U"R"); }, 10); }},
+     [](Terminal& t) { return t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible() && t.contains(U"R"); }); }},
     {"a topic",
      [](Terminal& t) {
        if (!t.reachMenu()) return false;
@@ -57,51 +56,34 @@ const Place kPlaces[] = {
      }},
 };
 
-TEST(Signals, AnEndingOrACrashAnywhereGivesTheTerminalBack) {
-  for (const Place& place : kPlaces) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
-      SCOPED_TRACE(std::string(place.name) + ", " + strsignal(signal));
-      Terminal t;
-      ASSERT_TRUE(place.reach(t)) << t.dump();
-      ASSERT_TRUE(t.alternateScreen());
-      ASSERT_FALSE(t.cursorVisible());
-      const termios during = t.modes();
-      ASSERT_FALSE(during.c_lflag & ICANON);
-      ASSERT_EQ(::kill(t.pid(), signal), 0);
-      const auto status = t.waitExit();
-      ASSERT_TRUE(status);
-      ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-      EXPECT_EQ(WTERMSIG(*status), signal);
+// The program, once at `place`, is sent `signal`: it ends by it, the
+// terminal's modes and cursor are as they were, and the user's screen is
+// back as it was (the harness's terminal starts blank), nothing of the
+// program's left on it.
+void expectTheTerminalBack(const Place& place, int signal) {
+  SCOPED_TRACE(std::string(place.name) + ", " + std::to_string(signal) + " " + strsignal(signal));
+  Terminal t;
+  ASSERT_TRUE(place.reach(t)) << t.dump();
+  ASSERT_TRUE(t.alternateScreen());
+  ASSERT_FALSE(t.cursorVisible());
+  ASSERT_FALSE(t.modes().c_lflag & ICANON);
+  ASSERT_NO_FATAL_FAILURE(expectEndedBy(t, signal));
+  for (int r = 0; r < t.rows(); ++r)
+    EXPECT_EQ(t.row(r).find_first_not_of(U' '), std::u32string::npos) << "row " << r << "\n" << t.dump();
+}
 
-      expectRestored(t);
-      // The user's screen is back as it was (the harness's terminal
-      // starts blank): nothing of the program's is left on it.
-      for (int r = 0; r < t.rows(); ++r)
-        EXPECT_EQ(t.row(r).find_first_not_of(U' '), std::u32string::npos) << "row " << r << "\n" << t.dump();
-    }
-  }
+TEST(Signals, AnEndingOrACrashAnywhereGivesTheTerminalBack) {
+  const auto& signals = endingSignals();
+  for (const Place& place : kPlaces)
+    for (std::size_t i = 0; i < kUsualSignals; ++i) ASSERT_NO_FATAL_FAILURE(expectTheTerminalBack(place, signals[i]));
 }
 
 // Not only the usual ones: every signal whose default would end the
 // program, the real-time ones included, first gives the terminal back.
 TEST(Signals, EverySignalThatWouldEndTheProgramGivesTheTerminalBack) {
-  const int signals[] = {SIGUSR1, SIGUSR2,  SIGALRM,      SIGVTALRM,    SIGPROF, SIGPWR, SIGSTKFLT,
-                         SIGIO,   SIGXCPU,  SIGRTMIN,     SIGRTMIN + 1, SIGRTMAX - 1, SIGRTMAX};
-  for (const int signal : signals) {
-    SCOPED_TRACE(std::to_string(signal) + " " + strsignal(signal));
-    Terminal t;
-    ASSERT_TRUE(t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible() && t.contains(U"R"); }))
-        << t.dump();
-    ASSERT_FALSE(t.modes().c_lflag & ICANON);
-    ASSERT_EQ(::kill(t.pid(), signal), 0);
-    const auto status = t.waitExit();
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
-    EXPECT_EQ(WTERMSIG(*status), signal);
-    expectRestored(t);
-    for (int r = 0; r < t.rows(); ++r)
-      EXPECT_EQ(t.row(r).find_first_not_of(U' '), std::u32string::npos) << "row " << r << "\n" << t.dump();
-  }
+  const auto& signals = endingSignals();
+  for (std::size_t i = kUsualSignals; i < signals.size(); ++i)
+    ASSERT_NO_FATAL_FAILURE(expectTheTerminalBack(kPlaces[0], signals[i]));
 }
 
 }  // namespace
