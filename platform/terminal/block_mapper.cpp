@@ -6,6 +6,7 @@
 
 #include "platform/cp866.h"
 #include "platform/graphics.h"
+#include "platform/palette.h"
 
 namespace platform::terminal {
 namespace {
@@ -325,10 +326,7 @@ void placeText(Mapping& f, const DisplayMemory& memory) {
 
 }  // namespace
 
-std::uint8_t pcColour(int cgaColour) {
-  static constexpr std::array<std::uint8_t, 4> kPalette = {0, 11, 13, 15};
-  return kPalette[static_cast<std::size_t>(cgaColour & 3)];
-}
+std::uint8_t pcColour(int cgaColour) { return cgaPcColour(cgaColour); }
 
 PictureArea pictureArea(int columns, int rows) {
   PictureArea a;

@@ -3,15 +3,10 @@
 #include <array>
 #include <limits>
 
+#include "platform/palette.h"
+
 namespace platform::terminal {
 namespace {
-
-constexpr std::array<Rgb, 16> kPcColours{{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
 
 constexpr std::array<int, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -48,7 +43,7 @@ constexpr int nearestEntry(Rgb colour) {
 
 constexpr std::array<int, 16> paletteMap() {
   std::array<int, 16> map{};
-  for (std::size_t c = 0; c < 16; ++c) map[c] = nearestEntry(kPcColours[c]);
+  for (std::size_t c = 0; c < 16; ++c) map[c] = nearestEntry(rgbOf(pcColourRgb(static_cast<int>(c))));
   return map;
 }
 
@@ -68,7 +63,7 @@ ColourDepth depthFor(int colours) {
   return ColourDepth::Mono;
 }
 
-Rgb pcRgb(int pcColour) { return kPcColours[static_cast<std::size_t>(pcColour & 15)]; }
+Rgb pcRgb(int pcColour) { return rgbOf(pcColourRgb(pcColour)); }
 
 int ansiColour(int pcColour) {
   const int c = pcColour & 15;

@@ -2,18 +2,23 @@
 // The CGA graphics frame as the pixels and colours an image shows: colour
 // 0 black, 1 cyan, 2 magenta, 3 white, in the bright forms the PC shows.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/display_memory.h"
+#include "platform/palette.h"
 #include "platform/terminal/rgb.h"
 
 namespace platform::terminal {
 
 inline constexpr int kFrameWidth = 320, kFrameHeight = 200;
-inline constexpr std::array<Rgb, 4> kCgaColours{
-    {{0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}}};
+inline constexpr std::array<Rgb, 4> kCgaColours = [] {
+  std::array<Rgb, 4> colours{};
+  for (int c = 0; c < 4; ++c) colours[static_cast<std::size_t>(c)] = rgbOf(pcColourRgb(cgaPcColour(c)));
+  return colours;
+}();
 
 // Colour numbers (0..3) of the 320 x 200 pixels, row by row.
 using FramePixels = std::array<std::uint8_t, kFrameWidth * kFrameHeight>;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/colour_map.h"
+#include "platform/terminal/image_frame.h"
 
 namespace platform::terminal {
 namespace {
@@ -13,6 +14,18 @@ TEST(ColourMap, DepthFollowsTheColourCount) {
   EXPECT_EQ(depthFor(88), ColourDepth::Ansi16);
   EXPECT_EQ(depthFor(256), ColourDepth::Palette256);
   EXPECT_EQ(depthFor(1 << 24), ColourDepth::Palette256);
+}
+
+TEST(ColourMap, TheColoursAreTheAdaptersOwn) {
+  // Brown (6) is the adapter's darkened yellow, not AAAA00.
+  const Rgb text[16] = {{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+                        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+                        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+                        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(pcRgb(pc), text[pc]) << pc;
+  // The graphics mode's default palette: black, bright cyan, bright magenta, white.
+  const Rgb graphics[4] = {{0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}};
+  for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(kCgaColours[c], graphics[c]) << c;
 }
 
 TEST(ColourMap, SixteenColoursInPcOrder) {
