@@ -40,6 +40,7 @@ std::optional<std::uint8_t> altScan(char32_t ch) {
   switch (ch) {
     case '-': return 130;
     case '=': return 131;
+    case 0x1b: return 1;
     case '\r': return 28;
     case '\t': return 165;
     case 0x7f:
@@ -64,6 +65,15 @@ std::optional<KeyEvent> altKey(char32_t ch) {
   if (ch == '0') return functionKey(10);
   if (ch >= '2' && ch <= '8') return extendedKey(static_cast<std::uint8_t>(119 + (ch - '0')));
   if (const auto scan = altScan(ch)) return extendedKey(*scan);
+  return std::nullopt;
+}
+
+std::optional<KeyEvent> ctrlKey(char32_t ch) {
+  if (ch >= 'a' && ch <= 'z') ch = ch - 'a' + 'A';
+  if (ch == '@' || ch == ' ') return extendedKey(3);
+  if (ch >= 'A' && ch <= '_') return charKey(static_cast<std::uint8_t>(ch - '@'));
+  if (ch == '\r') return charKey(10);
+  if (ch == 0x08 || ch == 0x7f) return charKey(127);
   return std::nullopt;
 }
 

@@ -27,9 +27,15 @@ KeyEvent namedKey(NamedKey key, int modifiers);
 
 // Alt with the character of a key in the Latin layout: the key's Alt scan
 // code; the Cyrillic letters (ЙЦУКЕН) count as the Latin letters on the
-// same keys. Alt+1, Alt+9 and Alt+0 stand in for F1, F9 and F10, which many
-// terminals and browsers keep for themselves. None for a key without an
-// Alt code.
+// same keys, and Esc, Enter, Backspace and Tab (their control characters)
+// have Alt codes too. Alt+1, Alt+9 and Alt+0 stand in for F1, F9 and F10,
+// which many terminals and browsers keep for themselves. None for a key
+// without an Alt code.
 std::optional<KeyEvent> altKey(char32_t ch);
+
+// Ctrl with a character: its control code (Ctrl+A 1 .. Ctrl+Z 26, Ctrl+[
+// 27 .. Ctrl+_ 31), Ctrl+Enter 10 and Ctrl+Backspace 127; Ctrl+@ and
+// Ctrl+Space are the extended code 3. None for a character without one.
+std::optional<KeyEvent> ctrlKey(char32_t ch);
 
 }  // namespace platform

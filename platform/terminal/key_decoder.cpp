@@ -45,18 +45,9 @@ KeyEvent asciiKey(std::uint8_t byte) {
 std::optional<KeyEvent> modifiedChar(long code, int mods) {
   if (code < 0 || code > 0x10FFFF) return std::nullopt;
   const auto ch = static_cast<char32_t>(code);
-  if (mods & (kAlt | kMeta)) {
-    if (ch == 27) return extendedKey(1);
-    return altKey(ch);
-  }
-  if (mods & kCtrl) {
-    if (ch >= 'a' && ch <= 'z') return charKey(static_cast<std::uint8_t>(ch - 'a' + 1));
-    if (ch >= 'A' && ch <= 'Z') return charKey(static_cast<std::uint8_t>(ch - 'A' + 1));
-    if (ch == 13) return charKey(10);
-    if (ch == 127 || ch == 8) return charKey(127);
-    if (ch == '@' || ch == ' ') return extendedKey(3);
-    if (ch >= '[' && ch <= '_') return charKey(static_cast<std::uint8_t>(ch - '@'));
-  }
+  if (mods & (kAlt | kMeta)) return altKey(ch);
+  if (mods & kCtrl)
+    if (const auto control = ctrlKey(ch)) return control;
   if ((mods & kShift) && ch == 9) return extendedKey(15);
   if (ch < 0x80) return asciiKey(static_cast<std::uint8_t>(ch));
   if (const auto byte = cp866::fromUnicode(ch)) return charKey(*byte);

@@ -38,26 +38,22 @@ std::optional<char32_t> latinOfPlace(std::string_view code) {
     return static_cast<char32_t>(code[3] - 'A' + 'a');
   if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
     return static_cast<char32_t>(code[5]);
-  static constexpr std::array<std::pair<std::string_view, char32_t>, 11> kPunctuation{{
+  static constexpr std::array<std::pair<std::string_view, char32_t>, 12> kPunctuation{{
       {"Minus", '-'},     {"Equal", '='}, {"BracketLeft", '['}, {"BracketRight", ']'},
       {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},   {"Backslash", '\\'},
-      {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},
+      {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},       {"Space", ' '},
   }};
   for (const auto& [name, ch] : kPunctuation)
     if (code == name) return ch;
   return std::nullopt;
 }
 
-// Ctrl with a character key gives its control code, by the key's place
-// (so Ctrl+C is 3 whatever the layout).
-std::optional<KeyEvent> controlKey(std::string_view code) {
-  const auto ch = latinOfPlace(code);
-  if (code == "Space") return extendedKey(3);
-  if (!ch) return std::nullopt;
-  if (*ch >= 'a' && *ch <= 'z') return charKey(static_cast<std::uint8_t>(*ch - 'a' + 1));
-  if (*ch == '[') return charKey(27);
-  if (*ch == '\\') return charKey(28);
-  if (*ch == ']') return charKey(29);
+// The control character that Enter, Esc, Backspace and Tab stand for.
+std::optional<char32_t> editingCharacter(std::string_view key) {
+  static constexpr std::array<std::pair<std::string_view, char32_t>, 4> kEditing{{
+      {"Enter", '\r'}, {"Escape", 0x1b}, {"Backspace", 0x08}, {"Tab", '\t'}}};
+  for (const auto& [name, ch] : kEditing)
+    if (key == name) return ch;
   return std::nullopt;
 }
 
@@ -82,24 +78,22 @@ std::optional<KeyEvent> mapKey(const BrowserKey& press) {
     if (press.shift) modifiers |= modifier::kShift;
     return namedKey(*named, modifiers);
   }
-  if (press.key == "Enter") {
-    if (alt) return extendedKey(28);
-    return charKey(ctrl ? 10 : 13);
+  // Alt and Ctrl go by the key's place (so Ctrl+C is 3 and Alt+Q 16
+  // whatever the layout); Ctrl also by the character typed where the place
+  // gives no control code (Ctrl+^ on Shift+6).
+  const auto editing = editingCharacter(press.key);
+  const auto held = editing ? editing : latinOfPlace(press.code);
+  if (alt) return held ? altKey(*held) : std::nullopt;
+  if (ctrl && held)
+    if (const auto control = ctrlKey(*held)) return control;
+  if (editing) {
+    if (*editing == '\t' && press.shift) return extendedKey(15);
+    return charKey(static_cast<std::uint8_t>(*editing));
   }
-  if (press.key == "Escape") return alt ? extendedKey(1) : charKey(27);
-  if (press.key == "Backspace") {
-    if (alt) return extendedKey(14);
-    return charKey(ctrl ? 127 : 8);
+  if (ctrl) {
+    const auto typed = singleCharacter(press.key);
+    return typed ? ctrlKey(*typed) : std::nullopt;
   }
-  if (press.key == "Tab") {
-    if (alt) return extendedKey(165);
-    return press.shift ? extendedKey(15) : charKey(9);
-  }
-  if (alt) {
-    const auto ch = latinOfPlace(press.code);
-    return ch ? altKey(*ch) : std::nullopt;
-  }
-  if (ctrl) return controlKey(press.code);
   // A typed character arrives as its CP866 code; one that CP866 lacks is
   // dropped, and so are the names of keys that type nothing ("Shift").
   if (const auto cp = singleCharacter(press.key)) {

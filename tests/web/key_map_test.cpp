@@ -64,8 +64,12 @@ TEST(KeyMap, EveryKeyOfThePcKeyboardFromItsKeydown) {
       {"Escape", "Escape", "a", extendedKey(1)},
       {"Backspace", "Backspace", "", charKey(8)},
       {"Backspace", "Backspace", "c", charKey(127)},
+      {"Backspace", "Backspace", "a", extendedKey(14)},
+      {"Escape", "Escape", "c", charKey(27)},
       {"Tab", "Tab", "", charKey(9)},
       {"Tab", "Tab", "s", extendedKey(15)},
+      {"Tab", "Tab", "c", charKey(9)},
+      {"Tab", "Tab", "a", extendedKey(165)},
       // Alt+1, Alt+9 and Alt+0 stand in for F1, F9 and F10.
       {"1", "Digit1", "a", extendedKey(59)},
       {"9", "Digit9", "a", extendedKey(67)},
@@ -79,6 +83,13 @@ TEST(KeyMap, EveryKeyOfThePcKeyboardFromItsKeydown) {
       {"c", "KeyC", "c", charKey(3)},
       {"с", "KeyC", "c", charKey(3)},
       {"[", "BracketLeft", "c", charKey(27)},
+      {"\\", "Backslash", "c", charKey(28)},
+      {"х", "BracketRight", "c", charKey(29)},
+      // Where the place has no control code, the character typed may.
+      {"^", "Digit6", "sc", charKey(30)},
+      {"_", "Minus", "sc", charKey(31)},
+      {"@", "Digit2", "sc", extendedKey(3)},
+      {"-", "Minus", "c", std::nullopt},
       {" ", "Space", "c", extendedKey(3)},
       {"5", "Digit5", "c", std::nullopt},
       // Typed characters arrive as their CP866 codes.
