@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 
 #include "platform/cp866.h"
 
@@ -60,6 +59,14 @@ void appendMerged(std::string& out, const std::string* const* pieces, std::size_
 // The scroll is worth trying only when it puts this many rows in place.
 constexpr int kLeastRowsScrolled = 1;
 
+// lookAlike, where every cell of a frame is compared: most are the same
+// as shown, and are told so by the first tests.
+inline bool alike(const Look& a, const Look& b) {
+  if (a.glyph != b.glyph || a.glyph == 0) return false;
+  if (isBlank(a)) return backdrop(a) == backdrop(b);
+  return a == b;
+}
+
 }  // namespace
 
 Look lookOf(const Cell& cell, ColourDepth depth) {
@@ -74,14 +81,9 @@ Look lookOf(const Cell& cell, ColourDepth depth) {
   return l;
 }
 
-bool lookAlike(const Look& a, const Look& b) {
-  if (a.glyph == 0 || b.glyph == 0) return false;
-  if (isBlank(a) && isBlank(b)) return backdrop(a) == backdrop(b);
-  return a == b;
-}
+bool lookAlike(const Look& a, const Look& b) { return alike(a, b); }
 
-ScreenWriter::ScreenWriter(Capabilities capabilities)
-    : caps_(std::move(capabilities)), formats_(std::make_shared<std::unordered_map<std::uint64_t, std::string>>()) {
+ScreenWriter::ScreenWriter(Capabilities capabilities) : caps_(std::move(capabilities)) {
   for (int fg = 0; fg < 16; ++fg)
     for (int bg = 0; bg < 16; ++bg) {
       Cell c;
@@ -92,13 +94,12 @@ ScreenWriter::ScreenWriter(Capabilities capabilities)
 }
 
 // Formatting a capability is slow next to everything else the writer does,
-// and the same few come again and again: each is formatted once. The
-// cache is shared by the copies the writer tries its ways of drawing on.
+// and the same few come again and again: each is formatted once.
 const std::string& ScreenWriter::fmt(const std::string& capability, int first, int second) {
   const auto which = static_cast<std::uint64_t>(reinterpret_cast<const char*>(&capability) -
                                                 reinterpret_cast<const char*>(&caps_));
   const std::uint64_t key = which << 40 | static_cast<std::uint64_t>(first + 1) << 20 | static_cast<std::uint64_t>(second + 1);
-  auto [it, fresh] = formats_->try_emplace(key);
+  auto [it, fresh] = formats_.try_emplace(key);
   if (fresh) it->second = formatted(capability, first, second);
   return it->second;
 }
@@ -110,51 +111,108 @@ void ScreenWriter::forget() {
 }
 
 std::string ScreenWriter::update(const Frame& frame) {
-  std::vector<Look> wanted;
-  wanted.reserve(frame.cells().size());
+  // The least that drawing the frame on a cleared screen can take: the
+  // clear, and every character but the blanks (which the clear may give).
+  // The bottom right cell is not counted: where writing it would scroll
+  // the screen, it is left alone.
+  std::size_t clearedLeast = caps_.clear.size();
+  wanted_.clear();
+  wanted_.reserve(frame.cells().size());
   for (const Cell& c : frame.cells()) {
     Look l = colours_[static_cast<std::size_t>((c.foreground & 15) * 16 + (c.background & 15))];
     l.glyph = c.glyph == 0 ? U' ' : c.glyph;
     l.blink = c.blink;
-    wanted.push_back(l);
+    if (!isBlank(l)) clearedLeast += utf8Length(l.glyph);
+    wanted_.push_back(l);
   }
+  if (!wanted_.empty() && !isBlank(wanted_.back())) clearedLeast -= utf8Length(wanted_.back().glyph);
+  const std::vector<Look>& wanted = wanted_;
   if (!known_ || frame.columns() != columns_ || frame.rows() != rows_) {
     columns_ = frame.columns();
     rows_ = frame.rows();
-    out_.clear();
-    clearAll(wanted);
-    for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
+    shown_.assign(wanted.size(), Look{});
+    drawCleared(wanted);
     known_ = true;
     return std::move(out_);
   }
-  // Every way worth trying, each on a copy; the shortest is kept: the
-  // cells that changed as they stand, the screen cleared first (when most
-  // of it changes, as between a text screen and a picture), the rows that
-  // moved scrolled.
-  ScreenWriter best = *this;
-  best.draw(wanted, std::nullopt, std::nullopt);
-  if (best.out_.empty()) {
-    *this = std::move(best);
-    return {};
+  // The cells that changed as they stand are drawn first, and most often
+  // that is all: the screen cleared first is tried only where it could be
+  // shorter (as between a text screen and a picture), and a scroll only
+  // where rows moved. Each other way starts from the same state, and what
+  // a way did is taken back once it is weighed; the shortest is kept.
+  const std::vector<Scroll> moves = scrolls(wanted);
+  const Modes start{pen_, cursor_, regionSet_};
+  touched_.assign(static_cast<std::size_t>(rows_), false);
+  kept_.clear();
+  trying_ = true;
+  draw(wanted, std::nullopt, std::nullopt);
+  const bool clearedMayWin = out_.size() > clearedLeast;
+  if (out_.empty() || (!clearedMayWin && moves.empty())) {
+    trying_ = false;
+    return std::move(out_);
   }
-  {
-    ScreenWriter cleared = *this;
-    cleared.out_.clear();
-    cleared.clearAll(wanted);
-    for (int r = 0; r < rows_; ++r) cleared.drawRow(r, wanted);
-    if (cleared.out_.size() < best.out_.size()) best = std::move(cleared);
+  weigh(true, start);
+  if (clearedMayWin) {
+    drawCleared(wanted);
+    weigh(false, start);
   }
-  for (const Scroll& s : scrolls(wanted)) {
+  for (const Scroll& s : moves) {
     std::vector<std::optional<int>> fills{std::nullopt};
     for (const int b : enteringBackgrounds(wanted, s)) fills.push_back(b);
     for (const auto& fill : fills) {
-      ScreenWriter trial = *this;
-      trial.draw(wanted, s, fill);
-      if (trial.out_.size() < best.out_.size()) best = std::move(trial);
+      draw(wanted, s, fill);
+      weigh(false, start);
     }
   }
-  *this = std::move(best);
-  return std::move(out_);
+  trying_ = false;
+  const auto width = static_cast<std::ptrdiff_t>(columns_);
+  for (std::size_t i = 0; i < best_.rows.numbers.size(); ++i)
+    std::copy_n(best_.rows.cells.begin() + static_cast<std::ptrdiff_t>(i) * width, width,
+                shown_.begin() + static_cast<std::ptrdiff_t>(index(best_.rows.numbers[i], 0)));
+  pen_ = best_.modes.pen;
+  cursor_ = best_.modes.cursor;
+  regionSet_ = best_.modes.regionSet;
+  return std::move(best_.bytes);
+}
+
+void ScreenWriter::keepRow(int row) {
+  touched_[static_cast<std::size_t>(row)] = true;
+  kept_.numbers.push_back(row);
+  const auto from = shown_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
+  kept_.cells.insert(kept_.cells.end(), from, from + columns_);
+}
+
+// The way just tried is kept when it is the first or shorter than the
+// best so far; then all it did is taken back.
+void ScreenWriter::weigh(bool first, const Modes& start) {
+  if (first || out_.size() < best_.bytes.size()) {
+    best_.bytes.swap(out_);
+    best_.rows.clear();
+    for (const int r : kept_.numbers) {
+      best_.rows.numbers.push_back(r);
+      const auto from = shown_.begin() + static_cast<std::ptrdiff_t>(index(r, 0));
+      best_.rows.cells.insert(best_.rows.cells.end(), from, from + columns_);
+    }
+    best_.modes = Modes{pen_, cursor_, regionSet_};
+  }
+  const auto width = static_cast<std::ptrdiff_t>(columns_);
+  for (std::size_t i = 0; i < kept_.numbers.size(); ++i) {
+    const int r = kept_.numbers[i];
+    std::copy_n(kept_.cells.begin() + static_cast<std::ptrdiff_t>(i) * width, width,
+                shown_.begin() + static_cast<std::ptrdiff_t>(index(r, 0)));
+    touched_[static_cast<std::size_t>(r)] = false;
+  }
+  kept_.clear();
+  pen_ = start.pen;
+  cursor_ = start.cursor;
+  regionSet_ = start.regionSet;
+  out_.clear();
+}
+
+void ScreenWriter::drawCleared(const std::vector<Look>& wanted) {
+  out_.clear();
+  clearAll(wanted);
+  for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
 }
 
 void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill) {
@@ -167,8 +225,13 @@ void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> s
 // The whole screen cleared to the background most of the frame stands on,
 // where clearing fills with the colour in force; to the default otherwise.
 void ScreenWriter::clearAll(const std::vector<Look>& wanted) {
-  shown_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Look{});
-  if (caps_.clear.empty()) return;
+  if (caps_.clear.empty()) {
+    // Nothing clears this terminal: what it shows is not known, and every
+    // cell is drawn.
+    for (int r = 0; r < rows_; ++r)
+      for (int k = 0; k < columns_; ++k) show(r, k, Look{});
+    return;
+  }
   std::map<int, int> counts;
   for (const Look& l : wanted)
     if (isBlank(l) && !l.reverse) ++counts[l.background];
@@ -207,8 +270,7 @@ void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
     else
       for (int i = 0; i < n; ++i) out_ += caps_.ind;
     for (int r = s.top; r <= s.bottom - n; ++r)
-      std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(index(r + n, 0)), columns_,
-                  shown_.begin() + static_cast<std::ptrdiff_t>(index(r, 0)));
+      for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r + n, k));
     for (int r = s.bottom - n + 1; r <= s.bottom; ++r) erased(r, 0, columns_);
   } else {
     out_ += fmt(caps_.cup, s.top, 0);
@@ -216,8 +278,7 @@ void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
     else
       for (int i = 0; i < n; ++i) out_ += caps_.ri;
     for (int r = s.bottom; r >= s.top + n; --r)
-      std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(index(r - n, 0)), columns_,
-                  shown_.begin() + static_cast<std::ptrdiff_t>(index(r, 0)));
+      for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r - n, k));
     for (int r = s.top; r < s.top + n; ++r) erased(r, 0, columns_);
   }
   // The region stays set while the rows are drawn (the cursor is known at
@@ -262,17 +323,35 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>&
   const bool canUp = !caps_.ind.empty();
   const bool canDown = !caps_.ri.empty();
   if (rows_ < 2 || (!canUp && !canDown)) return {};
+  // Each row of the frame and of the screen numbered by how it looks: a
+  // wanted row looks like a shown one when their numbers are the same.
+  // Rows are told apart by their hash first, cell by cell only when it is
+  // the same.
+  struct Kind {
+    const Look* cells;
+    std::size_t next;  // the kind before it of the same hash, or none
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<Kind> kinds;
+  std::unordered_map<std::size_t, std::size_t> latest;
+  kinds.reserve(static_cast<std::size_t>(rows_) * 2);
+  latest.reserve(static_cast<std::size_t>(rows_) * 2);
+  auto kindOf = [&](const std::vector<Look>& cells, int row) {
+    const std::size_t from = index(row, 0);
+    const Look* first = cells.data() + from;
+    auto [it, fresh] = latest.try_emplace(rowHash(cells, from, columns_), kNone);
+    for (std::size_t i = it->second; i != kNone; i = kinds[i].next)
+      if (std::equal(first, first + columns_, kinds[i].cells, alike)) return i;
+    kinds.push_back({first, it->second});
+    return it->second = kinds.size() - 1;
+  };
   std::vector<std::size_t> want(static_cast<std::size_t>(rows_)), shown(static_cast<std::size_t>(rows_));
   for (int r = 0; r < rows_; ++r) {
-    want[static_cast<std::size_t>(r)] = rowHash(wanted, index(r, 0), columns_);
-    shown[static_cast<std::size_t>(r)] = rowHash(shown_, index(r, 0), columns_);
+    want[static_cast<std::size_t>(r)] = kindOf(wanted, r);
+    shown[static_cast<std::size_t>(r)] = kindOf(shown_, r);
   }
   auto rowAlike = [&](int wantedRow, int shownRow) {
-    if (want[static_cast<std::size_t>(wantedRow)] != shown[static_cast<std::size_t>(shownRow)]) return false;
-    if (shownAt(shownRow, 0).glyph == 0) return false;
-    for (int k = 0; k < columns_; ++k)
-      if (!lookAlike(wanted[index(wantedRow, k)], shownAt(shownRow, k))) return false;
-    return true;
+    return want[static_cast<std::size_t>(wantedRow)] == shown[static_cast<std::size_t>(shownRow)];
   };
   std::vector<bool> inPlace(static_cast<std::size_t>(rows_));
   for (int r = 0; r < rows_; ++r) inPlace[static_cast<std::size_t>(r)] = rowAlike(r, r);
@@ -330,7 +409,7 @@ std::vector<int> ScreenWriter::enteringBackgrounds(const std::vector<Look>& want
 
 void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
   const auto want = [&](int k) -> const Look& { return wanted[index(row, k)]; };
-  const auto differs = [&](int k) { return !lookAlike(want(k), shownAt(row, k)); };
+  const auto differs = [&](int k) { return !alike(want(k), shownAt(row, k)); };
   int next = 0;
   while (next < columns_ && !differs(next)) ++next;
   if (next == columns_) return;
@@ -418,7 +497,7 @@ bool ScreenWriter::blankFits(const Look& l) const { return !l.reverse && (caps_.
 
 void ScreenWriter::erased(int row, int from, int to) {
   const int background = caps_.bce && pen_ ? pen_->background : -1;
-  for (int k = from; k < to; ++k) shownAt(row, k) = Look{U' ', -1, background, false, false, false};
+  for (int k = from; k < to; ++k) show(row, k, Look{U' ', -1, background, false, false, false});
 }
 
 void ScreenWriter::moveTo(int row, int column) {
@@ -481,7 +560,7 @@ void ScreenWriter::writeCell(int row, int column, const Look& look) {
   const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
   const bool guard = lastCell && caps_.am && !caps_.xenl;
   if (guard && (caps_.rmam.empty() || caps_.smam.empty())) {
-    shownAt(row, column) = look;
+    show(row, column, look);
     return;
   }
   if (isBlank(look)) penForBlank(look.background, look.reverse, look.foreground);
@@ -491,7 +570,7 @@ void ScreenWriter::writeCell(int row, int column, const Look& look) {
   if (guard) out_ += caps_.smam;
   Look shown = look;
   if (isBlank(look) && pen_) shown = Look{U' ', pen_->foreground, pen_->background, pen_->bold, pen_->reverse, pen_->blink};
-  shownAt(row, column) = shown;
+  show(row, column, shown);
   // Past the last column the cursor waits to wrap, or has: either way it
   // is not known where the next character would go.
   if (column + 1 >= columns_) cursor_.reset();

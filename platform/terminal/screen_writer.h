@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <optional>
 #include <string>
@@ -53,9 +52,37 @@ class ScreenWriter {
     int top = 0, bottom = 0;
     int lines = 0;  // up when positive, down when negative
   };
+  // What a way of drawing changes besides the cells: the pen, the cursor,
+  // the scrolling region.
+  struct Modes {
+    std::optional<Pen> pen;
+    std::optional<Cursor> cursor;
+    bool regionSet = false;
+  };
+  // Rows of cells as a way of drawing found or left them: their numbers,
+  // and their cells one row after the other.
+  struct Rows {
+    std::vector<int> numbers;
+    std::vector<Look> cells;
+    void clear() {
+      numbers.clear();
+      cells.clear();
+    }
+  };
+  // The best way found so far: its bytes, and what it leaves the terminal
+  // showing.
+  struct Outcome {
+    std::string bytes;
+    Rows rows;
+    Modes modes;
+  };
 
-  // One way of drawing the frame, tried on a copy of the writer.
+  // One way of drawing the frame.
   void draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill);
+  void drawCleared(const std::vector<Look>& wanted);
+  // Keeps the way just tried when it is the first or the shortest so far,
+  // then takes back all it did.
+  void weigh(bool first, const Modes& start);
   void clearAll(const std::vector<Look>& wanted);
   void applyScroll(const Scroll& scroll, std::optional<int> fill);
   void drawRow(int row, const std::vector<Look>& wanted);
@@ -69,15 +96,21 @@ class ScreenWriter {
   void penForBlank(int background, bool reverse, int foreground);
   void writeCell(int row, int column, const Look& look);
   void erased(int row, int from, int to);
+  // Sets a cell as the terminal shows it; while ways are tried, the row it
+  // stands in is kept as it was, to be put back.
+  void show(int row, int column, const Look& look) {
+    if (trying_ && !touched_[static_cast<std::size_t>(row)]) keepRow(row);
+    shown_[index(row, column)] = look;
+  }
+  void keepRow(int row);
   bool blankFits(const Look& look) const;
-  Look& shownAt(int row, int column) { return shown_[index(row, column)]; }
   const Look& shownAt(int row, int column) const { return shown_[index(row, column)]; }
   std::size_t index(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }
 
   Capabilities caps_;
-  std::shared_ptr<std::unordered_map<std::uint64_t, std::string>> formats_;
+  std::unordered_map<std::uint64_t, std::string> formats_;
   // Each pair of PC colours as the terminal shows it.
   std::array<Look, 256> colours_{};
   int columns_ = 0, rows_ = 0;
@@ -87,6 +120,14 @@ class ScreenWriter {
   std::optional<Cursor> cursor_;
   bool regionSet_ = false;
   std::string out_;
+  // The frame as looks, kept to keep its memory from frame to frame.
+  std::vector<Look> wanted_;
+  // While ways of drawing are tried: the rows the one being tried has
+  // changed, as they were, and the best way so far.
+  bool trying_ = false;
+  std::vector<bool> touched_;
+  Rows kept_;
+  Outcome best_;
 };
 
 // How the terminal shows a frame cell, on a terminal of `depth` colours.
