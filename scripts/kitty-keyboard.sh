@@ -10,32 +10,17 @@
 #   scripts/kitty-keyboard.sh [ROUNDS]   (default 7: F1 then Esc, each)
 #
 # BUILD names the build directory (default build); the program is built
-# there first when it is missing. kitty, Xvfb, xdotool and python3 are
-# installed from Debian's archive when they are missing (they are not
-# needed to build or test the program). kitty draws with software OpenGL.
+# there first when it is missing. kitty, Xvfb, xdotool, python3 and
+# script(1) are installed from Debian's archive when they are missing (they
+# are not needed to build or test the program). kitty draws with software
+# OpenGL.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/virtual-display.sh
 ROUNDS=${1:-7}
-BUILD=${BUILD:-build}
 
-need=""
-command -v kitty >/dev/null 2>&1 || need="$need kitty"
-command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
-command -v xdotool >/dev/null 2>&1 || need="$need xdotool"
-command -v python3 >/dev/null 2>&1 || need="$need python3"
-command -v script >/dev/null 2>&1 || need="$need bsdutils"
-if [ -n "$need" ]; then
-  if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO=sudo; fi
-  $SUDO apt-get update -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $need
-fi
-
-if [ ! -x "$BUILD/runa" ] || [ ! -f "$BUILD/run/runabaza.dat" ]; then
-  [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$BUILD" --target runa datafiles -j "$(nproc 2>/dev/null || echo 2)"
-fi
-RUNA=$(cd "$BUILD" && pwd)/runa
-RUNDIR=$(cd "$BUILD/run" && pwd)
+need_packages kitty xvfb xdotool python3 bsdutils
+built_runa
 
 work=$(mktemp -d)
 xvfb=""
@@ -49,15 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+start_display 1280x800
 export LIBGL_ALWAYS_SOFTWARE=1
 
 # The program runs under script(1), which logs both directions with their
