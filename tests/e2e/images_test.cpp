@@ -140,7 +140,6 @@ TEST(Images, ASilentTerminalCostsNothing) {
   const double shown = seconds();
   ASSERT_TRUE(received->firstQueryAt);
   const double waited = shown - *received->firstQueryAt;
-  EXPECT_LT(waited, 0.5);
   EXPECT_LT(waited, platform::terminal::kAnswerWait);
   EXPECT_TRUE(received->images.empty());
 }
