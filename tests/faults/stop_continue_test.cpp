@@ -25,8 +25,7 @@ char processState(pid_t pid) {
 TEST(StopContinue, AfterAStopAndTheShellsModesTheKeysWorkAtOnce) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle(0.2);
-  ASSERT_EQ(barEntry(t), 1) << t.dump();
+  ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 1; })) << t.dump();
 
   ASSERT_EQ(::kill(t.pid(), SIGSTOP), 0);
   ASSERT_TRUE(t.waitUntil([&] { return processState(t.pid()) == 'T'; }, 5));
@@ -36,8 +35,8 @@ TEST(StopContinue, AfterAStopAndTheShellsModesTheKeysWorkAtOnce) {
   cooked.c_oflag |= OPOST;
   t.setModes(cooked);
   ASSERT_EQ(::kill(t.pid(), SIGCONT), 0);
-  t.settle(0.3);
-  EXPECT_FALSE(t.modes().c_lflag & (ICANON | ECHO)) << "the program's modes were not taken back";
+  ASSERT_TRUE(t.waitUntil([&] { return !(t.modes().c_lflag & (ICANON | ECHO)); }, 5))
+      << "the program's modes were not taken back";
 
   t.send("\x1b[B");  // Down, with no Enter after it
   EXPECT_TRUE(t.waitUntil([&] { return barEntry(t) == 2; }, 5)) << t.dump();
