@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,51 @@ int wholeRecords(const std::string& log, std::string& problem) {
   return records;
 }
 
+// How many of `pids` wait for a lock on `file`, as the kernel's table of
+// locks shows them: a waiter's line there is marked "->" and names its
+// process and the file's inode.
+int waitingForLock(const fs::path& file, const std::vector<pid_t>& pids) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  const std::string inode = ":" + std::to_string(st.st_ino);
+  std::ifstream locks("/proc/locks");
+  int waiting = 0;
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string id, arrow, kind, advisory, mode, where;
+    pid_t pid = 0;
+    if (!(fields >> id >> arrow >> kind >> advisory >> mode >> pid >> where) || arrow != "->") continue;
+    const bool ours = std::find(pids.begin(), pids.end(), pid) != pids.end();
+    if (ours && where.size() > inode.size() && where.compare(where.size() - inode.size(), inode.size(), inode) == 0)
+      ++waiting;
+  }
+  return waiting;
+}
+
+// Holds the log locked as another copy of the program would, from before
+// the look at its end until it is closed.
+class OtherCopy {
+ public:
+  explicit OtherCopy(const fs::path& log) : fd_(::open(log.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + log.string());
+  }
+  ~OtherCopy() { done(); }
+  OtherCopy(const OtherCopy&) = delete;
+  OtherCopy& operator=(const OtherCopy&) = delete;
+
+  void write(const std::string& bytes) const {
+    if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("cannot write the log");
+  }
+  void done() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
 // A folder with the lecture and help files and no index: the first topic
 // then fails at once (error 63, line 920) and each copy logs it.
 class SharedFolder {
@@ -88,18 +136,18 @@ TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {
   Terminal t(folder.options());
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   // Another copy, in the middle of its record.
-  const int other = ::open(folder.log().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  OtherCopy other(folder.log());
   const std::string begun = "the other copy's record, first half\r\n";
-  ASSERT_EQ(::write(other, begun.data(), begun.size()), static_cast<ssize_t>(begun.size()));
+  other.write(begun);
   t.send("\r");
-  // It waits: nothing written, not ended.
+  // It waits for the lock, and goes on waiting: nothing written, not ended.
+  ASSERT_TRUE(t.waitUntil([&] { return waitingForLock(folder.log(), {t.pid()}) == 1; }, 30))
+      << "the program never waited for the log\n" << t.dump();
   EXPECT_FALSE(t.waitExit(1.0)) << t.dump();
   EXPECT_EQ(readAll(folder.log()), begun);
   const std::string ended = "second half\r\n";
-  ASSERT_EQ(::write(other, ended.data(), ended.size()), static_cast<ssize_t>(ended.size()));
-  ::close(other);
+  other.write(ended);
+  other.done();
   const auto status = t.waitExit();
   ASSERT_TRUE(status && WIFEXITED(*status)) << t.dump();
   EXPECT_EQ(WEXITSTATUS(*status), 63);
@@ -109,27 +157,39 @@ TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {
   EXPECT_EQ(wholeRecords(log.substr(begun.size() + ended.size()), problem), 1) << problem;
 }
 
+// Eight copies fail while another holds the log; once it lets go, all eight
+// look at the log's end at the same moment, and still each record follows
+// the one before it whole.
 TEST(LogLock, CopiesFailingAtOnceLeaveWholeRecordsOnly) {
-  for (const int copies : {2, 8}) {
-    SCOPED_TRACE(std::to_string(copies) + " copies");
-    SharedFolder folder;
-    constexpr int kRounds = 3;
-    for (int round = 0; round < kRounds; ++round) {
-      std::vector<std::unique_ptr<Terminal>> runs;
-      for (int i = 0; i < copies; ++i) {
-        runs.push_back(std::make_unique<Terminal>(folder.options()));
-        ASSERT_TRUE(runs.back()->reachMenu()) << runs.back()->dump();
-      }
-      for (auto& t : runs) t->send("\r");
-      for (auto& t : runs) {
-        const auto status = t->waitExit();
-        ASSERT_TRUE(status && WIFEXITED(*status)) << t->dump();
-        EXPECT_EQ(WEXITSTATUS(*status), 63);
-      }
-    }
-    std::string problem;
-    EXPECT_EQ(wholeRecords(readAll(folder.log()), problem), copies * kRounds) << problem;
+  constexpr int kCopies = 8;
+  SharedFolder folder;
+  // All started before any is led to the menu, so that they start up side
+  // by side.
+  std::vector<std::unique_ptr<Terminal>> runs;
+  for (int i = 0; i < kCopies; ++i) runs.push_back(std::make_unique<Terminal>(folder.options()));
+  for (auto& t : runs) ASSERT_TRUE(t->reachMenu()) << t->dump();
+  std::vector<pid_t> pids;
+  for (auto& t : runs) pids.push_back(t->pid());
+
+  OtherCopy other(folder.log());
+  for (auto& t : runs) t->send("\r");
+  // A copy that has ended waits for nothing any more.
+  const auto anyEnded = [&] {
+    for (auto& t : runs)
+      if (t->waitExit(0, /*reading=*/false)) return true;
+    return false;
+  };
+  runs.front()->waitUntil([&] { return waitingForLock(folder.log(), pids) == kCopies || anyEnded(); }, 60);
+  ASSERT_EQ(waitingForLock(folder.log(), pids), kCopies) << "not every copy waited for the log";
+  other.done();
+
+  for (auto& t : runs) {
+    const auto status = t->waitExit();
+    ASSERT_TRUE(status && WIFEXITED(*status)) << t->dump();
+    EXPECT_EQ(WEXITSTATUS(*status), 63);
   }
+  std::string problem;
+  EXPECT_EQ(wholeRecords(readAll(folder.log()), problem), kCopies) << problem;
 }
 
 }  // namespace
