@@ -239,6 +239,12 @@ export async function expectScreen(page, expected, font, step, timeout = 10000) 
 
 // ---- Keys ------------------------------------------------------------------
 
+// Until the program waits for a key and nothing else (the page marks such
+// a wait), so that the next key is taken by that wait.
+export async function waitingForKey(page, timeout = 20000) {
+  await page.waitForFunction(() => document.body.dataset.waiting === 'key', { timeout });
+}
+
 // Keys sent in one go, as a person typing fast: the program sees them all
 // waiting at once.
 export async function typeAtOnce(page, keys) {

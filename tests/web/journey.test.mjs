@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, sleep } from './harness.mjs';
+import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -61,7 +61,7 @@ describe('journeys', { concurrency: true }, () => {
     assert.ok(introSeconds >= 6.9, `the last caption came ${introSeconds} s after the first frame: the pauses were cut short`);
     await expectScreen(page, run.waits[0], run.font, steps[0]);
     // Its last pause (a second) must be over before the key is its own.
-    await sleep(1300);
+    await waitingForKey(page);
 
     for (let i = 1; i < steps.length; i++) {
       const begun = Date.now();

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, shownRows, sleep } from './harness.mjs';
+import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, shownRows } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -38,7 +38,16 @@ describe('the page around the screen', { concurrency: true }, () => {
     ];
     for (const [viewport, scale] of sizes) {
       await page.setViewport(viewport);
-      await sleep(100);
+      // The page lays itself out again when the resize reaches it; should
+      // it never do so, the checks below tell how it stands.
+      await page
+        .waitForFunction(
+          (width, ratio) => document.getElementById('canvas').getBoundingClientRect().width * ratio === width,
+          { timeout: 5000 },
+          640 * scale,
+          viewport.deviceScaleFactor,
+        )
+        .catch(() => {});
       const box = await canvasBox(page);
       const what = `${viewport.width} x ${viewport.height} at ${viewport.deviceScaleFactor}`;
       assert.equal(box.width * viewport.deviceScaleFactor, 640 * scale, what);

@@ -70,7 +70,12 @@ $('restart').addEventListener('click', () => {
 const page = {
   present: (address, graphics) => screen.present(address, graphics),
   takeKey: () => keys.take(),
-  wait: (deadline) => keys.wait(deadline),
+  // While the program waits for a key alone, the page says so, for those
+  // who watch it (its tests) to know when a key is the program's own.
+  wait: (deadline) => {
+    if (deadline < 0) document.body.dataset.waiting = 'key';
+    return keys.wait(deadline).finally(() => delete document.body.dataset.waiting);
+  },
   beep: () => speaker.beep(),
   tone: (frequency, seconds) => speaker.play(frequency, seconds),
   print: (text) => printer.print(text),
