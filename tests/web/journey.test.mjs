@@ -44,12 +44,13 @@ describe('journeys', { concurrency: true }, () => {
             window.printedJobs = (window.printedJobs || []).concat(document.getElementById('printout').textContent);
           };
           // When each frame went on the canvas, and whether it held the
-          // opening picture's last caption.
+          // opening picture's last caption: caught on its way down to the
+          // canvas, by a listener there before the page's first frame.
           window.frameTimes = [];
-          window.addEventListener('DOMContentLoaded', () =>
-            document.getElementById('canvas').addEventListener('runa-frame', (e) =>
-              window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
-            ),
+          document.addEventListener(
+            'runa-frame',
+            (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
+            true,
           );
         }),
     });
