@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -253,6 +254,28 @@ void Terminal::settle(double quiet, double limit) {
   const double deadline = seconds() + limit;
   while (seconds() < deadline && pump(quiet)) {
   }
+}
+
+std::vector<std::string> Terminal::systemCall() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  if (fields.size() == 1) fields.clear();  // "running"
+  return fields;
+}
+
+bool Terminal::waitsForKeyAlone() const {
+  // The number, the descriptors, their count, the time-out (none: 0x0).
+  const auto call = systemCall();
+  return call.size() >= 4 && call[0] == std::to_string(SYS_ppoll) && call[3] == "0x0";
+}
+
+bool Terminal::waitForKeyWait(double limit) {
+  if (!waitUntil([&] { return waitsForKeyAlone(); }, limit)) return false;
+  // It writes before it waits: what it wrote is all there to read.
+  while (pump(0)) {
+  }
+  return true;
 }
 
 bool Terminal::reachMenu(double limit) {

@@ -97,6 +97,12 @@ class Terminal {
   // Reads output until none has come for `quiet` seconds.
   void settle(double quiet = 0.15, double seconds = 10);
 
+  // Reads output until the program waits for a key and for nothing else
+  // (no deadline of its own, no frame or answer it waits on), and then all
+  // it wrote before; false when it comes to no such wait within `seconds`.
+  // Its screen is then whole, and the next key is taken by that wait.
+  bool waitForKeyWait(double seconds = 10);
+
   // Presses keys through the opening picture and the credits until the
   // main menu stands.
   bool reachMenu(double seconds = 20);
@@ -113,6 +119,12 @@ class Terminal {
   // Unless `reading` is false, the program's output is read meanwhile.
   std::optional<int> waitExit(double seconds = 10, bool reading = true);
   pid_t pid() const { return pid_; }
+  // The system call the program is blocked in, as the kernel tells of it
+  // (/proc/PID/syscall): its number and arguments; nothing while it runs.
+  std::vector<std::string> systemCall() const;
+  // Whether the program sits in the terminal host's wait for input,
+  // ppoll(2), with no time-out: it waits for a key alone.
+  bool waitsForKeyAlone() const;
   // What the program used in all, once it has ended.
   const rusage& usage() const { return usage_; }
 

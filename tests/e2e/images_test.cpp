@@ -108,7 +108,7 @@ TEST(Images, EachTerminalGetsTheOutputItShowsAndNoAnswerIsAKey) {
     }
 
     ASSERT_TRUE(t.reachMenu()) << t.dump();
-    t.settle(0.1);
+    ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     ASSERT_EQ(barEntry(t), 1) << t.dump();
     // Every answer a terminal can give, split over reads, between keys.
     // (The terminal's own answer to the status report after the first
@@ -157,8 +157,7 @@ TEST(Images, AnswersThatComeOnlyAfterTheFirstFrameStillBringPixels) {
     ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
     ASSERT_TRUE(received->answeredAt && received->firstDrawnAt);
     EXPECT_LE(*received->firstDrawnAt, *received->answeredAt);
-    t.settle(0.1);
-    EXPECT_TRUE(blankScreen(t)) << t.dump();
+    EXPECT_TRUE(t.waitUntil([&] { return blankScreen(t); }, 5)) << t.dump();
     EXPECT_FALSE(t.contains(U"Авторы программы")) << t.dump();
   }
 }
@@ -181,7 +180,7 @@ TEST(Images, LateAnswersAreTakenOutAndChangeNothing) {
   EXPECT_TRUE(showsBlocks(t)) << t.dump();
   EXPECT_FALSE(t.contains(U"Авторы программы")) << t.dump();
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle(0.1);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   EXPECT_EQ(barEntry(t), 1);
   EXPECT_EQ(t.bells(), 0);
   EXPECT_TRUE(received->images.empty());
@@ -219,8 +218,8 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
     t.send(kEsc);
     ASSERT_TRUE(t.waitUntil([&] { return received->images.size() > before; })) << t.dump();
     // The signature draws itself (in a second or two, an eighth of that on
-    // this clock), then waits.
-    t.settle(0.5, 20);
+    // this clock), then waits for its key.
+    ASSERT_TRUE(t.waitForKeyWait(20)) << t.dump();
     const SentImage last = received->images.back();
     const ShownImage shown = decodeImage(last);
     EXPECT_EQ(differingPixels(shown, farewell), 0);
@@ -274,7 +273,8 @@ TEST(Images, AFastBurstOfFramesIsPacedAndItsLastFrameShown) {
     const auto received = script(options, profile);
     Terminal t(options);
     ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
-    t.settle(0.3);
+    // The driver waits for its key once the last frame has gone out.
+    ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     const std::size_t sent = received->images.size();
     EXPECT_LT(sent, static_cast<std::size_t>(kBurstFrames));
     ASSERT_GE(sent, 2u) << "only the first frame went out";
@@ -298,9 +298,9 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
       const auto received = script(options, profile);
       Terminal t(options);
       ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
-      // The picture drawn to its end (its pauses are shorter than this on
-      // this clock), so that no frame of its own comes after the resize.
-      t.settle(0.3);
+      // The picture drawn to its end, waiting for its key, so that no frame
+      // of its own comes after the resize.
+      ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
       const SentImage old = received->images.back();
 
       t.resize(100, 40);
@@ -317,14 +317,13 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
       const ShownImage shown = decodeImage(resized);
       EXPECT_EQ(profile.kitty ? shown.rows : shown.height, profile.kitty ? p.rows : p.height);
 
-      // A key ends the opening picture, which stands at its end; one key
-      // at a time, as a second would pass the credits by. The credits are
-      // text.
-      const double until = seconds() + 15;
-      while (!t.contains(U"Авторы программы") && seconds() < until)
-        if (!t.waitForText(U"Авторы программы", 0.3)) t.send(" ");
-      ASSERT_TRUE(t.contains(U"Авторы программы")) << t.dump();
-      t.settle(0.1);
+      // A key ends the opening picture, which waits for one again after
+      // the resize; one key only, as a second would pass the credits by.
+      // The credits are text.
+      ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+      t.send(" ");
+      ASSERT_TRUE(t.waitForText(U"Авторы программы", 15)) << t.dump();
+      ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
       const SentImage last = received->images.back();
       EXPECT_TRUE(received->takenAwayAfter(last.at)) << "the image stayed over the text";
     }

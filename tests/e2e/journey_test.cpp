@@ -34,8 +34,9 @@ void expectScreen(Terminal& t, const platform::Snapshot& expected, const char* s
   std::string report;
   if (!shown) differingCells(t, expected, &report);
   ASSERT_TRUE(shown) << report;
-  // Nothing more arrives that would spoil it.
-  t.settle(0.1);
+  // Nothing more arrives that would spoil it: the program stands at its
+  // wait for the next key with the screen as it should be.
+  ASSERT_TRUE(t.waitForKeyWait()) << "no wait for a key came\n" << t.dump();
   ASSERT_EQ(differingCells(t, expected, &report), 0) << report;
 }
 
@@ -128,8 +129,8 @@ TEST(Journey, TheIntroReadsAsTextThenGivesWayToTheCreditsMenuAndFarewell) {
   EXPECT_TRUE(t.contains(U"Справочно-информационная система")) << t.dump();
 
   // The last pause (a second, an eighth on this clock) ends before the
-  // picture takes its key.
-  t.waitUntil([] { return false; }, 0.3);
+  // picture takes its key: the key goes once the program waits for one.
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   t.send(" ");
   ASSERT_NO_FATAL_FAILURE(expectScreen(t, waits[1], "the credits"));
   EXPECT_TRUE(t.contains(U"Когда прочтете, нажмите любую клавишу !"));

@@ -115,8 +115,9 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
     return report;
   }();
   // The picture's last pause (a second, an eighth on this clock) ends; its
-  // key brings the credits, centred at this size.
-  t.waitUntil([] { return false; }, 0.3);
+  // key, sent once the program waits for one, brings the credits, centred
+  // at this size.
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   t.send(" ");
   ASSERT_NO_FATAL_FAILURE(expectShown(t, credits));
 }
