@@ -21,7 +21,7 @@ TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
   options.palette = Palette::Ansi8;
   Terminal t(options);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle(0.05);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   ASSERT_FALSE(t.cursorVisible());
   ASSERT_NO_FATAL_FAILURE(expectEndedBy(t, SIGTERM));
   EXPECT_TRUE(t.contains(U"=RUNA="));

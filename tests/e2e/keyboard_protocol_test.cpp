@@ -51,8 +51,10 @@ struct KeyDriver {
     shown += " " + codes;
     terminal->send(bytes);
     const bool came = terminal->waitUntil([&] { return row() == expected(); }, 5);
-    terminal->settle(0.08);
-    if (!came || row() != expected())
+    // No more keys than those: the driver is back at its wait with the row
+    // as it was.
+    const bool waits = came && terminal->waitForKeyWait(5);
+    if (!came || !waits || row() != expected())
       return ::testing::AssertionFailure() << "wanted " << shown << ", shown\n" << terminal->dump();
     return ::testing::AssertionSuccess();
   }

@@ -100,13 +100,13 @@ TEST(Keys, EachTerminalsFormsArriveAsThePcKeys) {
 TEST(Keys, TypedCharactersArriveOneEach) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const int bells = t.bells();
   t.send("\xd0\x96");  // Ж
   ASSERT_TRUE(t.waitUntil([&] { return t.bells() == bells + 1; })) << t.bells() - bells;
   t.send("x\xe2\x82\xac" "y");  // x, the euro sign (not in CP866), y
   ASSERT_TRUE(t.waitUntil([&] { return t.bells() == bells + 3; })) << t.bells() - bells;
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   EXPECT_EQ(t.bells(), bells + 3);
   EXPECT_EQ(barEntry(t), 1);
 }

@@ -119,7 +119,7 @@ TEST(MainScreen, ShownCellForCellOnXterm256) {
   const std::time_t before = std::time(nullptr);
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const std::time_t after = std::time(nullptr);
   expectShows(t, expected);
   for (const Painted& p : kMainScreen) expectPainted(t, p);
@@ -150,7 +150,7 @@ TEST(MainScreen, ShownAlikeOnEightAndSixteenColours) {
     options.palette = kind.palette;
     Terminal t(options);
     ASSERT_TRUE(t.reachMenu()) << t.dump();
-    t.settle();
+    ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     expectShows(t, expected);
     for (const Painted& p : kMainScreen) expectPainted(t, p);
   }
@@ -159,7 +159,7 @@ TEST(MainScreen, ShownAlikeOnEightAndSixteenColours) {
 TEST(MainScreen, BarMoveRedrawsTheTwoRows) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   ASSERT_EQ(barEntry(t), 1);
   t.send(kDown);
   ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 2; })) << t.dump();
@@ -175,7 +175,7 @@ TEST(MainScreen, HelpOverTheMenuAndBackRestoresEveryCell) {
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.send(kDown);
   ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 2; }));
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   std::vector<ShownCell> before;
   for (int r = 0; r < 25; ++r)
     for (int k = 0; k < 80; ++k) before.push_back(t.cell(r, k));
@@ -185,7 +185,7 @@ TEST(MainScreen, HelpOverTheMenuAndBackRestoresEveryCell) {
   EXPECT_FALSE(t.contains(U"-вверх/вниз"));
   t.send(kEsc);
   ASSERT_TRUE(t.waitForText(U"-вверх/вниз")) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   int differing = 0;
   for (int r = 0; r < 25; ++r)
     for (int k = 0; k < 80; ++k) {
@@ -230,7 +230,7 @@ TEST(MainScreen, TooSmallTerminalGetsOneLineUntilItFits) {
     t.send(" ");
     ASSERT_TRUE(t.waitForText(U"=RUNA=")) << t.dump();
   }
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const auto title = t.find(U"СПРАВОЧНАЯ  СИСТЕМА  =RUNA=");
   ASSERT_TRUE(title);
   EXPECT_EQ(title->first, 2 + 3);
@@ -261,11 +261,11 @@ TEST(MainScreen, ControlBytesInATopicShowAsGlyphs) {
     lecture.write(hostile.data(), static_cast<std::streamsize>(hostile.size()));
   }
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const int bells = t.bells();
   t.send("\r");
   ASSERT_TRUE(t.waitForText(U"-печать")) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   std::u32string expected;
   for (const char ch : hostile) expected += runatest::kPcScreen.glyph(static_cast<std::uint8_t>(ch));
   const auto at = t.find(expected);

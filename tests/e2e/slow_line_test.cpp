@@ -32,7 +32,7 @@ TEST(SlowLine, TheNewestScreenGoesOutOnceTheLastIsTakenAndTheLastShownIsTheNewes
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.send("\r");
   ASSERT_TRUE(t.waitForText(U"-печать")) << t.dump();
-  t.settle(0.1);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const int framesBefore = received->statusQueries;
   ASSERT_GE(framesBefore, 1) << "the terminal answers status reports, and is asked after each frame";
 
@@ -43,7 +43,10 @@ TEST(SlowLine, TheNewestScreenGoesOutOnceTheLastIsTakenAndTheLastShownIsTheNewes
     const double next = start + i * 0.010;
     t.waitUntil([&] { return seconds() >= next; }, next - seconds());
   }
-  t.settle(0.5, 60);
+  // The program has caught up once it waits for a key alone (no frame
+  // held back for the line); what is still on the way is then read at
+  // full speed.
+  ASSERT_TRUE(t.waitForKeyWait(60)) << t.dump();
   t.limitReading(0);
   t.settle(0.1);
 

@@ -108,12 +108,12 @@ TEST(ControlBytes, EveryByteOfALectureLineShowsAsItsGlyphAndNoneDrivesTheTermina
     lecture.write(commands.data(), static_cast<std::streamsize>(commands.size()));
   }
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const std::size_t from = t.output().size();
   const int bells = t.bells();
   t.send("\r");
   ASSERT_TRUE(t.waitForText(U"-печать")) << t.dump();
-  t.settle();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
 
   // The screen: each byte as the PC's glyph for it, in order, on the
   // window's rows 2 to 5, all at the same column.

@@ -30,7 +30,8 @@ void expectBeepOnly(Terminal& t, const Letter& letter) {
   const int bells = t.bells();
   t.send(letter.utf8);
   EXPECT_TRUE(t.waitUntil([&] { return t.bells() > bells; }, 5)) << t.dump();
-  t.settle(0.3);
+  // Back at its wait for a key, with nothing more done.
+  EXPECT_TRUE(t.waitForKeyWait()) << t.dump();
   EXPECT_EQ(t.bells(), bells + 1);
   EXPECT_EQ(t.dump(), before);
 }
@@ -42,13 +43,13 @@ TEST(SoftKeys, LettersWithAFunctionKeysCodeBeepInTheMenuAndInATopic) {
   options.path = noSpooler.value();
   Terminal t(options);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle(0.3);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   for (const Letter& letter : kLetters) expectBeepOnly(t, letter);
   ASSERT_TRUE(menuShown(t)) << t.dump();
 
   t.send("\r");
   ASSERT_TRUE(t.waitUntil([&] { return inTopic(t); })) << t.dump();
-  t.settle(0.3);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   for (const Letter& letter : kLetters) expectBeepOnly(t, letter);
   ASSERT_TRUE(inTopic(t)) << t.dump();
   // Nothing was printed and nothing failed: no log was written.

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "harness.h"
@@ -21,27 +20,24 @@
 namespace e2e {
 namespace {
 
-// The system call the program is in, as the kernel tells: its number, or
-// "running".
-std::string systemCall(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string call;
-  in >> call;
-  return call;
+// The system call the program is in: its number, or "running".
+std::string systemCall(const Terminal& t) {
+  const auto call = t.systemCall();
+  return call.empty() ? "running" : call[0];
 }
 
-bool writing(pid_t pid) {
+bool writing(const Terminal& t) {
   // A write blocked for good stays blocked: looked at twice.
   const std::string inWrite = std::to_string(SYS_write);
-  if (systemCall(pid) != inWrite) return false;
+  if (systemCall(t) != inWrite) return false;
   ::usleep(50000);
-  return systemCall(pid) == inWrite;
+  return systemCall(t) == inWrite;
 }
 
 void expectEndedByTerm(Terminal& t) {
   ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
   const auto status = t.waitExit(5, /*reading=*/false);
-  ASSERT_TRUE(status) << "the program still waits in system call " << systemCall(t.pid());
+  ASSERT_TRUE(status) << "the program still waits in system call " << systemCall(t);
   ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
   EXPECT_EQ(WTERMSIG(*status), SIGTERM);
   // The modes were put back even though the screen's bytes could not go.
@@ -55,15 +51,15 @@ void expectEndedByTerm(Terminal& t) {
 TEST(StalledTerminal, ASignalEndsTheProgramWhoseOutputNoLongerGoesOut) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.settle(0.2);
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   // Nothing is read from here on. Every resize makes the program draw the
   // whole screen again, until the terminal's buffer is full.
   const std::size_t before = t.bytesRead();
-  for (int i = 0; i < 200 && !writing(t.pid()); ++i) {
+  for (int i = 0; i < 200 && !writing(t); ++i) {
     t.resize(i % 2 ? 200 : 190, i % 2 ? 70 : 60);
     ::usleep(20000);
   }
-  ASSERT_TRUE(writing(t.pid())) << "the program's output never backed up";
+  ASSERT_TRUE(writing(t)) << "the program's output never backed up";
   ASSERT_EQ(t.bytesRead(), before);
 
   expectEndedByTerm(t);
@@ -80,7 +76,7 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhosePushOfKeyboardFlagsWaits) {
   options.vtermAnswers = false;
   Terminal t(options);
   ASSERT_TRUE(t.waitForText(U"waiting")) << t.dump();
-  ASSERT_FALSE(writing(t.pid()));
+  ASSERT_FALSE(writing(t));
   // The terminal's side fills up to the last byte: the program's next
   // write waits, however short.
   const platform::UniqueFd output(::open(("/proc/" + std::to_string(t.pid()) + "/fd/1").c_str(),
@@ -95,8 +91,8 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhosePushOfKeyboardFlagsWaits) {
   // terminal of kitty's protocol answers the start-up queries.
   t.send("\x1b[?0u\x1b[0n\x1b[?62;c");
   bool waits = false;
-  for (int i = 0; i < 100 && !(waits = writing(t.pid())); ++i) ::usleep(20000);
-  ASSERT_TRUE(waits) << "the push never waited, in system call " << systemCall(t.pid());
+  for (int i = 0; i < 100 && !(waits = writing(t)); ++i) ::usleep(20000);
+  ASSERT_TRUE(waits) << "the push never waited, in system call " << systemCall(t);
   expectEndedByTerm(t);
 }
 
