@@ -78,14 +78,21 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhosePushOfKeyboardFlagsWaits) {
   ASSERT_TRUE(t.waitForText(U"waiting")) << t.dump();
   ASSERT_FALSE(writing(t));
   // The terminal's side fills up to the last byte: the program's next
-  // write waits, however short.
+  // write waits, however short. The kernel moves what was written on into
+  // the terminal's own buffer a little later, which makes room again, so
+  // it is filled until, a while after, nothing more goes in.
   const platform::UniqueFd output(::open(("/proc/" + std::to_string(t.pid()) + "/fd/1").c_str(),
                                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   ASSERT_TRUE(output) << std::strerror(errno);
   const std::string filler(4096, ' ');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = ::write(output.get(), filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
-  ASSERT_EQ(errno, EAGAIN);
+  std::size_t filled = 0, before = 0;
+  do {
+    before = filled;
+    for (ssize_t n; (n = ::write(output.get(), filler.data(), filler.size())) > 0;)
+      filled += static_cast<std::size_t>(n);
+    ASSERT_EQ(errno, EAGAIN);
+    ::usleep(50000);
+  } while (filled > before);
   ASSERT_GT(filled, 0u);
   // The keyboard flags, a status report and the device attributes, as a
   // terminal of kitty's protocol answers the start-up queries.
