@@ -150,6 +150,9 @@ TEST(PrinterTimeout, ASignalWhileTheSpoolerRunsEndsTheSpoolerToo) {
   int status = 0;
   in >> status;
   EXPECT_EQ(status, 128 + SIGTERM);
+  // The program has ended, so all it wrote is there to read, though not
+  // yet read when the shell's status came.
+  t.settle(0.05);
   expectRestored(t);
   expectAllEnded(lp);
 }
