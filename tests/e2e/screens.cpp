@@ -127,6 +127,10 @@ int differingCells(const Terminal& t, const platform::Snapshot& expected, std::s
   return differing;
 }
 
+bool showsOpeningPicture(const Terminal& t) {
+  return t.contains(U"R") || t.contains(U"Для начала работы нажмите клавишу");
+}
+
 void expectRestored(const Terminal& t) {
   const termios m = t.modes();
   EXPECT_TRUE(m.c_lflag & ICANON);

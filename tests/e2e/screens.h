@@ -38,6 +38,11 @@ bool clockField(int row, int column);
 int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report = nullptr,
                    int listed = 8, const runatest::PcScreen& pc = runatest::kPcScreen);
 
+// Whether the terminal shows the opening picture, by its first letter or by
+// its last caption, which stands until a key: a reader that falls behind
+// may never see the letter, which the picture's later circles cross.
+bool showsOpeningPicture(const Terminal& t);
+
 // Checks, as test expectations, that the terminal is as a fresh one: lines
 // edited and echoed, signals from the keyboard, output post-processed, the
 // normal screen and a visible cursor.

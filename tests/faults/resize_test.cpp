@@ -98,8 +98,8 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
   TerminalOptions options;
   options.program = RUNA_FAST_CLOCK_BINARY;
   Terminal t(options);
-  // The first disc.
-  ASSERT_TRUE(t.waitUntil([&] { return t.contains(U"R"); }, 10)) << t.dump();
+  // The first disc, or a later part of the picture.
+  ASSERT_TRUE(t.waitUntil([&] { return showsOpeningPicture(t); }, 10)) << t.dump();
   // A size the picture fills across, one it fills down, one smaller than
   // the text screen (the picture fills any size).
   for (const Size size : {Size{120, 40}, Size{200, 50}, Size{64, 20}}) {

@@ -33,7 +33,9 @@ struct Place {
 
 const Place kPlaces[] = {
     {"the opening picture",
-     [](Terminal& t) { return t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible() && t.contains(U"R"); }); }},
+     [](Terminal& t) {
+       return t.waitUntil([&] { return t.alternateScreen() && !t.cursorVisible() && showsOpeningPicture(t); });
+     }},
     {"a topic",
      [](Terminal& t) {
        if (!t.reachMenu()) return false;
