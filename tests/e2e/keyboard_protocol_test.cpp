@@ -128,7 +128,7 @@ TEST(KeyboardProtocol, TheFlagsComeBackOnEveryWayOut) {
     Terminal& t = *d.terminal;
     ASSERT_TRUE(t.waitForText(U"waiting")) << t.dump();
     ASSERT_TRUE(t.waitUntil([&] { return d.received->keyboardPushes == 1; })) << "no flags pushed";
-    t.settle(0.05);
+    ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     if (signal == 0) {
       t.send("q");
     } else {

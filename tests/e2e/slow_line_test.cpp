@@ -72,7 +72,8 @@ TEST(SlowLine, TheFrameThatWaitsWhenTheProgramEndsGoesOut) {
   const auto received = script(options, plainTerminal());
   Terminal t(options);
   ASSERT_TRUE(t.waitForText(U"waiting")) << t.dump();
-  t.settle(0.1);
+  // The report asked after that frame is read too.
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   const int asked = received->statusQueries;
 
   // The terminal takes the frame of many keys slowly, a packet at a
