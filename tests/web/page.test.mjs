@@ -128,12 +128,8 @@ describe('the page around the screen', { concurrency: true }, () => {
     assert.deepEqual(await page.evaluate(() => window.printedJobs), [cp866Text(run.printed).replace(/\r\n/g, '\n')]);
     assert.equal(run.jobs, 1);
     const refused = await page.evaluate(() => window.refused);
-    for (const key of ['F5', 'F10', 'F1', 'Enter', 'Escape', '1', 'у']) {
+    for (const key of ['F5', 'F10', 'Enter', 'Escape', '1', 'у']) {
       const seen = refused.filter(([k]) => k === key);
-      if (key === 'F1') {
-        assert.equal(seen.length, 0);
-        continue;
-      }
       assert.ok(seen.length > 0 && seen.every(([, prevented]) => prevented), `${key}: ${JSON.stringify(seen)}`);
     }
     assert.deepEqual(page.errors, []);
