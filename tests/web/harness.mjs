@@ -255,19 +255,36 @@ export async function typeAtOnce(page, keys) {
 
 const texts = (page) => page.$eval('#text', (e) => e.textContent);
 
+const MENU = '=RUNA=';
+const CREDITS = 'Когда прочтете, нажмите любую клавишу !';
+
 // Past the opening picture and the credits to the menu: a key that comes in
-// one of the picture's pauses only ends that pause, so keys go in pairs.
+// one of the picture's pauses only ends that pause, so keys go in pairs,
+// the next pair only once the credits or the menu have not come for a while
+// (a pair that came at the credits would leave a key for the menu).
 export async function reachMenu(page) {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 60; i++) {
     const shown = await texts(page);
-    if (shown.includes('=RUNA=')) return;
-    if (shown.includes('Когда прочтете, нажмите любую клавишу !')) {
+    if (shown.includes(MENU)) return;
+    if (shown.includes(CREDITS)) {
       await typeAtOnce(page, [' ']);
-      await page.waitForFunction(() => document.getElementById('text').textContent.includes('=RUNA='));
+      await page.waitForFunction((menu) => document.getElementById('text').textContent.includes(menu), {}, MENU);
       return;
     }
     await typeAtOnce(page, [' ', ' ']);
-    await sleep(100);
+    await page
+      .waitForFunction(
+        (menu, credits) => {
+          const text = document.getElementById('text').textContent;
+          return text.includes(menu) || text.includes(credits);
+        },
+        { timeout: 300 },
+        MENU,
+        CREDITS,
+      )
+      .catch((e) => {
+        if (e.name !== 'TimeoutError') throw e;
+      });
   }
   assert.fail('the menu never came');
 }
