@@ -126,6 +126,8 @@ void writeSvg(const Picture& picture, const fs::path& path) {
     }
   }
   out << "</g>\n</svg>\n";
+  // A write error may show only when the buffer goes out.
+  out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
