@@ -17,6 +17,7 @@
 #include "app/run.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_host.h"
+#include "platform/palette.h"
 #include "tools/png/png_file.h"
 
 namespace {
@@ -34,8 +35,16 @@ constexpr int kWidth = 2 * kTileWidth, kHeight = 2 * kTileHeight;
 constexpr double kPixelAspect = 1.2;
 
 using Rgb = std::array<std::uint8_t, 3>;
-// CGA's default palette in 320 x 200: black, cyan, magenta, white.
-constexpr std::array<Rgb, 4> kPalette = {{{0, 0, 0}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}};
+// The graphics screen's four colours, as every host shows them.
+constexpr std::array<Rgb, 4> kPalette = [] {
+  std::array<Rgb, 4> palette{};
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t rgb = platform::pcColourRgb(platform::cgaPcColour(i));
+    palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                            static_cast<std::uint8_t>(rgb)};
+  }
+  return palette;
+}();
 constexpr int kClear = -1;
 
 // The icon in CGA colours; kClear where the picture's black background
