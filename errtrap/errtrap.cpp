@@ -32,11 +32,12 @@ std::string timeText(const platform::LocalTime& t) {
   return text;
 }
 
-// The record, appended line by line to the log open under file number `log`.
+// The record, appended in one write to the log open under file number
+// `log`: the log stays locked against other copies for that one call.
 void writerecord(int log) {
   const std::string bar(80, static_cast<char>(254));
-  const std::string crlf = "\r\n";
-  auto line = [&](const std::string& text) { pc.files.write(log, text + crlf); };
+  std::string record;
+  auto line = [&](const std::string& text) { record += text + "\r\n"; };
   auto value = [&](const char* label, float v) { line(zoned(dos(label)) + numberform(v)); };
 
   line(bar);
@@ -71,6 +72,7 @@ void writerecord(int log) {
        numberform(static_cast<float>(state.erl)));
   line(bar);
   line("");
+  pc.files.write(log, record);
 }
 
 [[noreturn]] void stop(std::string report, int status) {
