@@ -3,7 +3,6 @@
 // viewer, the help viewer and printing share.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/files.h"
 #include "texts/dataformat.h"
