@@ -22,9 +22,7 @@ using platform::terminal::TerminalHost;
 // screen is gone, so that it can still be read.
 void repeatReport(const std::string& report) {
   if (report.empty()) return;
-  std::string line;
-  for (const char ch : report) platform::cp866::appendUtf8(line, platform::cp866::glyph(static_cast<std::uint8_t>(ch)));
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::string line = platform::cp866::shownLine(report);
   line += '\n';
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line.data(), line.size());
 }

@@ -143,4 +143,11 @@ std::string printText(std::string_view bytes) {
   return out;
 }
 
+std::string shownLine(std::string_view bytes) {
+  std::string line;
+  for (const char ch : bytes) appendUtf8(line, glyph(static_cast<std::uint8_t>(ch)));
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 }  // namespace platform::cp866

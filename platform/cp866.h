@@ -28,6 +28,10 @@ std::string toUtf8(std::string_view bytes);
 // as the glyphs the screen shows for them.
 std::string printText(std::string_view bytes);
 
+// Bytes as the screen shows them, in UTF-8, less the blanks that end them:
+// a line of the screen repeated where the screen is gone.
+std::string shownLine(std::string_view bytes);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
 

@@ -21,14 +21,6 @@ namespace {
 
 EM_JS(void, pageEnded, (int status, const char* report), { Module.page.ended(status, UTF8ToString(report)); });
 
-// The error trap's one-line report as the screen showed it.
-std::string reportText(const std::string& report) {
-  std::string line;
-  for (const char ch : report) platform::cp866::appendUtf8(line, platform::cp866::glyph(static_cast<std::uint8_t>(ch)));
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 platform::Mode modeOf(int graphics) { return graphics ? platform::Mode::Graphics : platform::Mode::Text; }
 
 platform::DisplayMemory asMemory(const std::uint8_t* bytes) {
@@ -53,7 +45,8 @@ EMSCRIPTEN_KEEPALIVE int runa_start(const char* directory) {
       status = exit.status;
       report = exit.report;
     }
-    report = reportText(report);
+    // The error trap's one-line report as the screen showed it.
+    report = platform::cp866::shownLine(report);
   } catch (const std::exception& e) {
     status = 70;
     report = std::string("runa: ") + e.what();
