@@ -221,6 +221,49 @@ describe('the page around the screen', { concurrency: true }, () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test('a run that cannot be started again says so instead of leaving the last screen standing', async () => {
+    const page = await openPage(browser, {
+      prepare: async (p) => {
+        await p.setBypassServiceWorker(true);
+        // The program's start fails once asked to: as a trap of the
+        // WebAssembly machine or a disk that cannot be laid out would.
+        await p.evaluateOnNewDocument(() => {
+          let create;
+          Object.defineProperty(window, 'createRuna', {
+            configurable: true,
+            get: () => create,
+            set: (real) => {
+              create = (options) =>
+                real(options).then((runa) => {
+                  const ccall = runa.ccall;
+                  runa.ccall = (name, ...rest) =>
+                    name === 'runa_start' && window.failStart ? Promise.reject(new Error('сбой запуска')) : ccall(name, ...rest);
+                  return runa;
+                });
+            },
+          });
+        });
+        await p.setRequestInterception(true);
+        p.on('request', (request) => {
+          if (request.url().endsWith('/runabaza.dat')) request.respond({ status: 404, body: 'not found' });
+          else request.continue();
+        });
+      },
+    });
+    await reachMenu(page);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    await page.evaluate(() => {
+      window.failStart = true;
+    });
+    await page.click('#restart');
+    await page.waitForFunction(() => document.body.dataset.state === 'failed', { timeout: 5000 });
+    assert.match(await page.$eval('#ended-message', (e) => e.textContent), /не удалось запустить: сбой запуска/);
+    assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
+    assert.equal(await page.$eval('#restart', (e) => e.hidden), true);
+    assert.deepEqual(page.errors.filter((e) => !e.includes('404')), []);
+  });
+
   test('the log kept in the browser takes a new record by the rules of the file on disk', async () => {
     const run = oracle(['Space', 'Space', 'Enter'], { without: ['runabaza.dat'] });
     // An earlier log: CP866 bytes, a 26 with data after it (kept), and

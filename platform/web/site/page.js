@@ -63,7 +63,7 @@ async function run(files) {
 }
 
 $('restart').addEventListener('click', () => {
-  if (state === 'ended') run(boot.fetchData());
+  if (state === 'ended') run(boot.fetchData()).catch(failed);
 });
 
 // What the program's host calls (platform/web/web_host.cpp).
