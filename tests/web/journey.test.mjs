@@ -89,7 +89,6 @@ describe('journeys', { concurrency: true }, () => {
   });
 
   test('an error run with the index missing: the same screens, the report, the log, and a run started again', async () => {
-    const keys = ['Space', 'Enter'];
     const run = oracle(['Space', 'Space', 'Enter'], { without: ['runabaza.dat'] });
     assert.equal(run.status, 63);
     const page = await openPage(browser, {
@@ -105,7 +104,7 @@ describe('journeys', { concurrency: true }, () => {
     });
     await reachMenu(page);
     await expectScreen(page, run.waits[2], run.font, 'the main menu');
-    await page.keyboard.press(keys[1]);
+    await page.keyboard.press('Enter');
     await ended(page);
     await expectScreen(page, run.final, run.font, 'the error line over the menu');
     assert.equal(await page.$eval('body', (b) => b.dataset.status), String(run.status));
