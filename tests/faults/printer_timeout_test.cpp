@@ -1,7 +1,7 @@
 // A print spooler that never finishes: the printer times out as a PC's
 // printer port does (error 24 at line 101), and the spooler is ended and
-// nothing of it is left; a signal meanwhile ends it too. The program under
-// test is the tests' build whose clock runs eight times fast, so the
+// nothing of it is left; a signal meanwhile ends it too. The time-out is
+// waited for by the tests' build whose clock runs eight times fast, so the
 // device's 30 seconds are 3.75 real ones.
 #include <gtest/gtest.h>
 #include <signal.h>
