@@ -78,6 +78,10 @@ std::string CursesScreen::typeName() const { return termname(); }
 void CursesScreen::end() {
   if (ended_ || screen_ == nullptr) return;
   ended_ = true;
+  // The attributes in force are the writer's, which ncurses never saw: it
+  // resets only its own, and without an alternate screen to leave the
+  // shell would go on in the last frame's colours.
+  if (const std::string reset = capabilityString("sgr0"); !reset.empty()) putp(reset.c_str());
   endwin();
 }
 

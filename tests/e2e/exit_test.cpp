@@ -31,6 +31,29 @@ TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
   EXPECT_NE(t.row(t.rows() - 2).find(U"-вверх/вниз"), std::u32string::npos);
 }
 
+// Without an alternate screen nothing gives the shell back its attributes
+// but the program: the prompt must not come in the farewell's colours.
+TEST(Exit, LeavingOnTheLinuxConsoleEndsInPlainAttributes) {
+  TerminalOptions options;
+  options.type = "linux";
+  options.palette = Palette::Ansi8;
+  Terminal t(options);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+  ASSERT_FALSE(t.plainAttributes()) << "the menu leaves no colour in force to undo";
+  t.send("\x1b");
+  std::optional<int> status;
+  for (int i = 0; i < 180 && !status; ++i) {
+    status = t.waitExit(0.5);
+    if (!status) t.send(" ");
+  }
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expectRestored(t);
+  EXPECT_TRUE(t.plainAttributes());
+}
+
 TEST(Exit, ASignalInTheMenuRestoresTheTerminal) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();

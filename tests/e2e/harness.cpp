@@ -394,6 +394,19 @@ std::pair<int, int> Terminal::cursor() const {
   return {pos.row, pos.col};
 }
 
+bool Terminal::plainAttributes() const {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue v{};
+  for (const VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_REVERSE, VTERM_ATTR_BLINK}) {
+    vterm_state_get_penattr(state, attribute, &v);
+    if (v.boolean) return false;
+  }
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+  return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+}
+
 termios Terminal::modes() const {
   termios t{};
   ::tcgetattr(master_, &t);

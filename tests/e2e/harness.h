@@ -145,6 +145,10 @@ class Terminal {
   double lastOutputAt() const { return lastOutput_; }
   bool alternateScreen() const { return altScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
+  // Whether the attributes in force are the terminal's plain ones (its
+  // own colours, no bold, reverse or blink): what a shell's prompt would
+  // be written in.
+  bool plainAttributes() const;
   // The cursor's row and column, from 0.
   std::pair<int, int> cursor() const;
   int bells() const { return bells_; }
