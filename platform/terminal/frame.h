@@ -29,7 +29,6 @@ class Frame {
   const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
   // Row by row, columns() x rows().
   const std::vector<Cell>& cells() const { return cells_; }
-  bool sameSize(const Frame& other) const { return columns_ == other.columns_ && rows_ == other.rows_; }
 
  private:
   std::size_t index(int column, int row) const {
