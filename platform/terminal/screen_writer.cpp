@@ -355,6 +355,10 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>&
   };
   std::vector<bool> inPlace(static_cast<std::size_t>(rows_));
   for (int r = 0; r < rows_; ++r) inPlace[static_cast<std::size_t>(r)] = rowAlike(r, r);
+  // The rows that come in are drawn while the region is set; where writing
+  // a row's last column wraps at once (margins without the deferred wrap),
+  // that column on the region's bottom row would scroll the region.
+  const bool regionsUsable = !caps_.csr.empty() && (caps_.xenl || !caps_.am);
   for (int n = 1; n < rows_; ++n) {
     for (const int direction : {1, -1}) {
       if ((direction > 0 && !canUp) || (direction < 0 && !canDown)) continue;
@@ -362,7 +366,7 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>&
       auto close = [&](int runEnd) {
         if (runStart >= 0 && gain >= kLeastRowsScrolled) {
           const Scroll s = direction > 0 ? Scroll{runStart, runEnd + n, n} : Scroll{runStart - n, runEnd, -n};
-          if (!caps_.csr.empty() || (s.top == 0 && s.bottom == rows_ - 1)) found.push_back({gain, s});
+          if (regionsUsable || (s.top == 0 && s.bottom == rows_ - 1)) found.push_back({gain, s});
         }
         runStart = -1;
         gain = 0;

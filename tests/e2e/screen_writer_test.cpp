@@ -23,11 +23,15 @@ constexpr int kColumns = 80, kRows = 25;
 // for that type.
 class Screen {
  public:
-  explicit Screen(const char* type) {
+  // `wrapsAtOnce`: the entry as if it lacked the deferred wrap (xenl), as
+  // some old terminals that have scrolling regions do; libvterm itself
+  // always defers the wrap.
+  explicit Screen(const char* type, bool wrapsAtOnce = false) {
     int error = 0;
     if (setupterm(type, -1, &error) != OK) throw std::runtime_error(std::string("no terminfo entry ") + type);
     const int colours = tigetnum("colors");
     caps_ = readCapabilities(depthFor(colours > 0 ? colours : 0));
+    if (wrapsAtOnce) caps_.xenl = false;
     writer_.emplace(caps_);
     // The strings are the writer's own now; the entry goes.
     del_curterm(cur_term);
@@ -215,6 +219,22 @@ TEST(ScreenWriter, ALineOnScrollsAndDrawsOnlyTheNewLine) {
     std::string report;
     ASSERT_EQ(s.differences(f, &report), 0) << report;
     EXPECT_LT(bytes.size() * 4, whole);
+  }
+}
+
+// A terminal that wraps as soon as the last column is written (automatic
+// margins without the deferred wrap) would scroll a region when its bottom
+// row is drawn to the end: such a terminal gets its lines redrawn instead.
+TEST(ScreenWriter, ATerminalThatWrapsAtOnceIsGivenNoScrollingRegion) {
+  Screen s("xterm-256color", true);
+  ASSERT_TRUE(s.caps().am && !s.caps().csr.empty());
+  s.show(viewer(0, 11));
+  for (int first = 1; first <= 3; ++first) {
+    const Frame f = viewer(first, 11);
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    EXPECT_EQ(bytes.find(formatted(s.caps().csr, 2, 21)), std::string::npos) << "a region set";
   }
 }
 
