@@ -13,6 +13,23 @@
 namespace e2e {
 namespace {
 
+// Esc in the menu, then keys until the farewell has ended: status 0 and
+// the terminal as it was found. The farewell draws itself and waits for
+// a key; keys pressed while it draws only shorten its pauses. (Drawing is
+// slow in a sanitizer build, hence the generous limit.)
+void expectLeftThroughTheFarewell(Terminal& t) {
+  t.send("\x1b");
+  std::optional<int> status;
+  for (int i = 0; i < 180 && !status; ++i) {
+    status = t.waitExit(0.5);
+    if (!status) t.send(" ");
+  }
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expectRestored(t);
+}
+
 // The Linux console has no alternate screen: the picture stays, and the
 // shell's prompt comes below it with the cursor shown again.
 TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
@@ -41,16 +58,7 @@ TEST(Exit, LeavingOnTheLinuxConsoleEndsInPlainAttributes) {
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   ASSERT_FALSE(t.plainAttributes()) << "the menu leaves no colour in force to undo";
-  t.send("\x1b");
-  std::optional<int> status;
-  for (int i = 0; i < 180 && !status; ++i) {
-    status = t.waitExit(0.5);
-    if (!status) t.send(" ");
-  }
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  expectRestored(t);
+  ASSERT_NO_FATAL_FAILURE(expectLeftThroughTheFarewell(t));
   EXPECT_TRUE(t.plainAttributes());
 }
 
@@ -65,19 +73,7 @@ TEST(Exit, ASignalInTheMenuRestoresTheTerminal) {
 TEST(Exit, LeavingTheMenuEndsWithStatusZero) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  t.send("\x1b");
-  // The farewell picture draws itself and waits for a key; keys pressed
-  // while it draws only shorten its pauses. (Drawing is slow in a
-  // sanitizer build, hence the generous limit.)
-  std::optional<int> status;
-  for (int i = 0; i < 180 && !status; ++i) {
-    status = t.waitExit(0.5);
-    if (!status) t.send(" ");
-  }
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  expectRestored(t);
+  expectLeftThroughTheFarewell(t);
 }
 
 TEST(Exit, TheErrorTrapsReportStaysReadableAfterTheEnd) {
