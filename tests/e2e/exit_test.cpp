@@ -13,6 +13,14 @@
 namespace e2e {
 namespace {
 
+// The Linux console: eight colours and no alternate screen.
+TerminalOptions linuxConsole() {
+  TerminalOptions options;
+  options.type = "linux";
+  options.palette = Palette::Ansi8;
+  return options;
+}
+
 // Esc in the menu, then keys until the farewell has ended: status 0 and
 // the terminal as it was found. The farewell draws itself and waits for
 // a key; keys pressed while it draws only shorten its pauses. (Drawing is
@@ -33,10 +41,7 @@ void expectLeftThroughTheFarewell(Terminal& t) {
 // The Linux console has no alternate screen: the picture stays, and the
 // shell's prompt comes below it with the cursor shown again.
 TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
-  TerminalOptions options;
-  options.type = "linux";
-  options.palette = Palette::Ansi8;
-  Terminal t(options);
+  Terminal t(linuxConsole());
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   ASSERT_FALSE(t.cursorVisible());
@@ -51,10 +56,7 @@ TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {
 // Without an alternate screen nothing gives the shell back its attributes
 // but the program: the prompt must not come in the farewell's colours.
 TEST(Exit, LeavingOnTheLinuxConsoleEndsInPlainAttributes) {
-  TerminalOptions options;
-  options.type = "linux";
-  options.palette = Palette::Ansi8;
-  Terminal t(options);
+  Terminal t(linuxConsole());
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   ASSERT_FALSE(t.plainAttributes()) << "the menu leaves no colour in force to undo";
