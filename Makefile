@@ -54,22 +54,22 @@ run: build-run
 # the data compiler and the fonts come from the native build in build/.
 web: deps-web $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target runadata runa_font runa_font16
-	$(EMENV) emcmake cmake -S platform/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	$(EMENV) emcmake cmake -S hosts/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
 	$(EMENV) cmake --build $(WEB) -j $(JOBS)
 	@echo "The site is in $(WEB)/site/: put that folder on any web server."
 
 web-run: web
-	node platform/web/serve.mjs $(WEB)/site $(WEB_PORT)
+	node hosts/web/serve.mjs $(WEB)/site $(WEB_PORT)
 
 # The browser tests' packages (puppeteer-core), as the lockfile has them.
 browser-packages:
-	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	@cd tests/hosts/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
 
 # The page in headless chromium, each step compared with the headless host
 # (whose side, runa_web_oracle, the test build makes).
 test-web: web build browser-packages
-	RUNA_SITE=$(abspath $(WEB))/site RUNA_ORACLE=$(abspath $(BUILD))/tests/web/runa_web_oracle \
-	  node --test tests/web/*.test.mjs
+	RUNA_SITE=$(abspath $(WEB))/site RUNA_ORACLE=$(abspath $(BUILD))/tests/hosts/web/runa_web_oracle \
+	  node --test tests/hosts/web/*.test.mjs
 
 # Installs under PREFIX (default /usr/local): the program, its data, the
 # data tool, the manual pages, the desktop entry and the icon.

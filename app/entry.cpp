@@ -9,9 +9,9 @@
 
 #include "app/host_texts.h"
 #include "app/run.h"
-#include "platform/cp866.h"
-#include "platform/run_error.h"
-#include "platform/terminal/terminal_host.h"
+#include "pc/cp866.h"
+#include "pc/run_error.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 

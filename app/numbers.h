@@ -4,7 +4,7 @@
 // the PC's BASIC converts them.
 #include <cmath>
 
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runa {
 

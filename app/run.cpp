@@ -2,7 +2,7 @@
 
 #include "app/procedures.h"
 #include "app/state.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runa {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host.h"
+#include "pc/host.h"
 
 namespace runa {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace runa {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp866.h"
-#include "platform/run_error.h"
+#include "pc/cp866.h"
+#include "pc/run_error.h"
 
 namespace runa {
 

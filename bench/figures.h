@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_memory.h"
+#include "pc/display_memory.h"
 
 namespace bench {
 

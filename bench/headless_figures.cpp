@@ -10,9 +10,9 @@
 
 #include "app/run.h"
 #include "figures.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/terminal/block_mapper.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
+#include "hosts/terminal/block_mapper.h"
 #include "tests/support/temp_dir.h"
 
 namespace bench {

@@ -25,14 +25,14 @@
 #include "app/state.h"
 #include "harness.h"
 #include "image_terminal.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/terminal/block_mapper.h"
-#include "platform/terminal/frame.h"
-#include "platform/terminal/image_detect.h"
-#include "platform/terminal/image_kitty.h"
-#include "platform/terminal/image_layout.h"
-#include "platform/terminal/image_sixel.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
+#include "hosts/terminal/block_mapper.h"
+#include "hosts/terminal/frame.h"
+#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/image_kitty.h"
+#include "hosts/terminal/image_layout.h"
+#include "hosts/terminal/image_sixel.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "drive.h"
 #include "figures.h"
 #include "harness.h"
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 #include "tests/support/temp_dir.h"
 #include "texts/dataformat.h"
 

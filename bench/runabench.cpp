@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "figures.h"
-#include "platform/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 #include "report.h"
 
 namespace {

@@ -19,10 +19,10 @@
 
 #include "app/run.h"
 #include "pictures.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
-#include "platform/cp866.h"
-#include "platform/terminal/frame.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
+#include "pc/cp866.h"
+#include "hosts/terminal/frame.h"
 
 namespace {
 

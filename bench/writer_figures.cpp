@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "figures.h"
-#include "platform/terminal/block_mapper.h"
-#include "platform/terminal/screen_writer.h"
+#include "hosts/terminal/block_mapper.h"
+#include "hosts/terminal/screen_writer.h"
 // After the program's own headers: term.h defines `columns` and `lines`,
 // which are taken back at once.
 #include <curses.h>

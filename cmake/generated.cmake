@@ -18,7 +18,7 @@ if(NOT EXISTS "${RUNA_CONSOLE_FONT}")
 endif()
 
 add_executable(runa_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp
-  ${CMAKE_SOURCE_DIR}/platform/cp866.cpp)
+  ${CMAKE_SOURCE_DIR}/pc/cp866.cpp)
 target_include_directories(runa_fontgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(runa_fontgen PRIVATE ZLIB::ZLIB)
 
@@ -30,7 +30,7 @@ add_custom_command(OUTPUT ${RUNA_FONT_HEADER}
   COMMENT "Generating the 8 x 8 CP866 font from ${RUNA_CONSOLE_FONT_NAME}"
   VERBATIM)
 add_custom_target(runa_font DEPENDS ${RUNA_FONT_HEADER})
-add_dependencies(runa_platform runa_font)
+add_dependencies(runa_pc runa_font)
 
 # The 8 x 16 CP866 font of the text screen drawn as pixels (the web page),
 # from the console font of the same family beside the 8 x 8 one. Made only

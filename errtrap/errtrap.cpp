@@ -6,7 +6,7 @@
 #include "app/state.h"
 #include "app/text.h"
 #include "errtrap/number_form.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runa {
 namespace {

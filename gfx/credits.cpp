@@ -5,7 +5,7 @@
 #include "app/procedures.h"
 #include "app/state.h"
 #include "app/text.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runa {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/numbers.h"
 #include "app/state.h"
-#include "platform/graphics.h"
-#include "platform/run_error.h"
+#include "pc/graphics.h"
+#include "pc/run_error.h"
 
 namespace runa {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/label.h"
 #include "app/procedures.h"
 #include "app/state.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 #include "texts/dataformat.h"
 
 namespace runa {

@@ -1,8 +1,8 @@
 // The page in headless Chromium as README shows it: the main menu with the
 // bar on the third topic, at 1280 x 900. Needs the site of `make web` and
-// the browser tests' packages (tests/web, npm ci).
+// the browser tests' packages (tests/hosts/web, npm ci).
 // Usage: RUNA_SITE=build-web/site node scripts/web-screenshot.mjs docs/web-menu.png
-import { launch, openPage, reachMenu, sleep } from '../tests/web/harness.mjs';
+import { launch, openPage, reachMenu, sleep } from '../tests/hosts/web/harness.mjs';
 
 const target = process.argv[2];
 if (!target) {

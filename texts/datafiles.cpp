@@ -4,7 +4,7 @@
 
 #include "app/numbers.h"
 #include "app/state.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runa {
 namespace {

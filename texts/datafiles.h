@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "pc/files.h"
 #include "texts/dataformat.h"
 
 namespace runa {

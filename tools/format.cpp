@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/files.h"
+#include "pc/files.h"
 
 namespace runadata {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <system_error>
 
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 
 namespace runadata {
 namespace {

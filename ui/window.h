@@ -8,7 +8,7 @@
 #include "app/numbers.h"
 #include "app/state.h"
 #include "app/text.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runa::ui {
 

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { launch, reachMenu, siteAddress, sleep, SITE } from '../../tests/web/harness.mjs';
+import { launch, reachMenu, siteAddress, sleep, SITE } from '../../tests/hosts/web/harness.mjs';
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -255,7 +255,7 @@ function describeMachine() {
 // The server runs as a process of its own, as a real one would: the
 // browser's requests do not wait for this process's work.
 async function startServer() {
-  const server = spawn(process.execPath, [new URL('../../platform/web/serve.mjs', import.meta.url).pathname, SITE, '0'], {
+  const server = spawn(process.execPath, [new URL('../../hosts/web/serve.mjs', import.meta.url).pathname, SITE, '0'], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((resolve, reject) => {

@@ -6,8 +6,8 @@
 
 #include "app/run.h"
 #include "app/state.h"
-#include "platform/cp866.h"
-#include "platform/headless/headless_host.h"
+#include "pc/cp866.h"
+#include "hosts/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

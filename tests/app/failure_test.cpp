@@ -8,7 +8,7 @@
 
 #include "app/run.h"
 #include "app/state.h"
-#include "platform/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 // A burst of graphics frames presented back to back, faster than any
 // terminal takes images: the frames the burst driver presents, and what
 // the tests expect the terminal to be left showing.
-#include "platform/display_memory.h"
-#include "platform/graphics.h"
+#include "pc/display_memory.h"
+#include "pc/graphics.h"
 
 namespace e2e {
 

@@ -2,9 +2,9 @@
 // left waiting for a key: how the host paces images, seen from the
 // terminal. The end-to-end tests run it in their pseudo-terminal.
 #include "burst.h"
-#include "platform/keyboard.h"
-#include "platform/run_error.h"
-#include "platform/terminal/terminal_host.h"
+#include "pc/keyboard.h"
+#include "pc/run_error.h"
+#include "hosts/terminal/terminal_host.h"
 
 int main() {
   try {

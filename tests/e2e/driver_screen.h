@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/display_memory.h"
-#include "platform/terminal/terminal_host.h"
+#include "pc/display_memory.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace e2e {
 

@@ -22,7 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 
 namespace e2e {
 

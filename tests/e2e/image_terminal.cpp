@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/graphics.h"
+#include "pc/graphics.h"
 
 namespace e2e {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/display_memory.h"
-#include "platform/terminal/image_frame.h"
+#include "pc/display_memory.h"
+#include "hosts/terminal/image_frame.h"
 
 namespace e2e {
 

@@ -14,10 +14,10 @@
 #include "burst.h"
 #include "harness.h"
 #include "image_terminal.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/terminal/image_detect.h"
-#include "platform/terminal/image_layout.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/image_layout.h"
 #include "screens.h"
 
 namespace e2e {

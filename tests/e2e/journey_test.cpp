@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "screens.h"
 #include "tests/support/pc_screen.h"
 

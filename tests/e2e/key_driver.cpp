@@ -6,9 +6,9 @@
 #include <string>
 
 #include "driver_screen.h"
-#include "platform/keyboard.h"
-#include "platform/run_error.h"
-#include "platform/terminal/terminal_host.h"
+#include "pc/keyboard.h"
+#include "pc/run_error.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "harness.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "screens.h"
 #include "tests/support/pc_screen.h"
 

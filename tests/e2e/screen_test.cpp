@@ -8,8 +8,8 @@
 
 #include "app/run.h"
 #include "harness.h"
-#include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/machine.h"
 #include "screens.h"
 #include "tests/support/pc_screen.h"
 

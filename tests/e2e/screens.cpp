@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "app/run.h"
-#include "platform/machine.h"
-#include "platform/terminal/block_mapper.h"
+#include "pc/machine.h"
+#include "hosts/terminal/block_mapper.h"
 
 namespace e2e {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/keyboard.h"
 #include "tests/support/pc_screen.h"
 
 namespace e2e {

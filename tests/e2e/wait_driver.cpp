@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "driver_screen.h"
-#include "platform/keyboard.h"
-#include "platform/run_error.h"
-#include "platform/terminal/terminal_host.h"
+#include "pc/keyboard.h"
+#include "pc/run_error.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 

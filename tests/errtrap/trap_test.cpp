@@ -8,10 +8,10 @@
 #include "app/procedures.h"
 #include "app/state.h"
 #include "errtrap/number_form.h"
-#include "platform/cp866.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless_host.h"
-#include "platform/run_error.h"
+#include "pc/cp866.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/run_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 
 #include "harness.h"
 #include "tests/support/pc_screen.h"
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 
 namespace e2e {
 namespace {

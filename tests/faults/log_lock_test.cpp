@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 
 namespace e2e {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 #include "screens.h"
 
 namespace e2e {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "screens.h"
 
 namespace e2e {

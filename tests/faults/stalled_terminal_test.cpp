@@ -15,7 +15,7 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/files.h"
+#include "pc/files.h"
 
 namespace e2e {
 namespace {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/terminal/image_detect.h"
-#include "platform/terminal/key_decoder.h"
+#include "pc/keyboard.h"
+#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "app/procedures.h"
 #include "app/state.h"
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/reference_field.h"
 #include "tests/support/temp_dir.h"

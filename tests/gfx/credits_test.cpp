@@ -7,8 +7,8 @@
 #include "app/procedures.h"
 #include "app/state.h"
 #include "app/text.h"
-#include "platform/headless/headless_host.h"
-#include "platform/run_error.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/run_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "platform/cp866.h"
-#include "platform/graphics.h"
+#include "pc/cp866.h"
+#include "pc/graphics.h"
 
 namespace {
 

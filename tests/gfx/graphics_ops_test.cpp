@@ -8,9 +8,9 @@
 
 #include "app/state.h"
 #include "gfx/graphics_ops.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless_host.h"
-#include "platform/run_error.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/run_error.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "app/state.h"
 #include "app/text.h"
 #include "pictures.h"
-#include "platform/graphics.h"
-#include "platform/run_error.h"
+#include "pc/graphics.h"
+#include "pc/run_error.h"
 
 namespace {
 

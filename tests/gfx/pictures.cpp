@@ -3,9 +3,9 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/cp866.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "pc/cp866.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "tools/png/png_file.h"
 
 namespace gfxtest {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_memory.h"
-#include "platform/headless/headless_host.h"
-#include "platform/terminal/block_mapper.h"
+#include "pc/display_memory.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/terminal/block_mapper.h"
 
 namespace gfxtest {
 

@@ -8,7 +8,7 @@
 #include "app/state.h"
 #include "app/text.h"
 #include "pictures.h"
-#include "platform/graphics.h"
+#include "pc/graphics.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

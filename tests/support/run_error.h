@@ -2,7 +2,7 @@
 // The run-time error an operation raises, for tests of error numbers.
 #include <functional>
 
-#include "platform/run_error.h"
+#include "pc/run_error.h"
 
 namespace runatest {
 

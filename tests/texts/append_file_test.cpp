@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "pc/files.h"
 #include "tests/support/run_error.h"
 #include "tests/texts/texts_fixture.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/procedures.h"
 #include "app/state.h"
-#include "platform/files.h"
-#include "platform/run_error.h"
+#include "pc/files.h"
+#include "pc/run_error.h"
 #include "tests/texts/texts_fixture.h"
 #include "texts/datafiles.h"
 #include "tests/support/run_error.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 #include "texts/dataformat.h"
 
 namespace {

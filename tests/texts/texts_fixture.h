@@ -21,10 +21,10 @@
 
 #include "app/run.h"
 #include "app/state.h"
-#include "platform/cp866.h"
-#include "platform/display_memory.h"
-#include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
+#include "pc/cp866.h"
+#include "pc/display_memory.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/keyboard.h"
 #include "tests/support/temp_dir.h"
 
 namespace textstest {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 #include "tests/texts/texts_fixture.h"
 
 namespace {

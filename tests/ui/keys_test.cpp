@@ -8,8 +8,8 @@
 #include "app/numbers.h"
 #include "app/procedures.h"
 #include "app/state.h"
-#include "platform/headless/headless_host.h"
-#include "platform/keyboard.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/keyboard.h"
 #include "tests/ui/screen.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "app/state.h"
-#include "platform/cp866.h"
-#include "platform/display_memory.h"
+#include "pc/cp866.h"
+#include "pc/display_memory.h"
 
 namespace screentest {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "pc/cp866.h"
 
 namespace {
 

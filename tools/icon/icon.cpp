@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/graphics.h"
-#include "platform/headless/headless_host.h"
-#include "platform/palette.h"
+#include "pc/graphics.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/palette.h"
 #include "tools/png/png_file.h"
 
 namespace {

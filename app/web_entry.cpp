@@ -1,0 +1,89 @@
+// The program in a web page: what the page calls. One run at a time,
+// started by the page once the data files are in place; the page is told
+// how it ended and may start another.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/run.h"
+#include "pc/cp866.h"
+#include "pc/display_memory.h"
+#include "pc/run_error.h"
+#include "hosts/web/key_map.h"
+#include "hosts/web/screen_image.h"
+#include "hosts/web/screen_text.h"
+#include "hosts/web/web_host.h"
+
+namespace {
+
+EM_JS(void, pageEnded, (int status, const char* report), { Module.page.ended(status, UTF8ToString(report)); });
+
+platform::Mode modeOf(int graphics) { return graphics ? platform::Mode::Graphics : platform::Mode::Text; }
+
+platform::DisplayMemory asMemory(const std::uint8_t* bytes) {
+  platform::DisplayMemory memory;
+  std::memcpy(memory.bytes.data(), bytes, memory.bytes.size());
+  return memory;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program in the folder that holds the data files and the log.
+EMSCRIPTEN_KEEPALIVE int runa_start(const char* directory) {
+  std::string report;
+  int status = 0;
+  try {
+    platform::web::WebHost host;
+    try {
+      status = runa::run(host, directory, &report);
+    } catch (const platform::ProgramExit& exit) {
+      status = exit.status;
+      report = exit.report;
+    }
+    // The error trap's one-line report as the screen showed it.
+    report = platform::cp866::shownLine(report);
+  } catch (const std::exception& e) {
+    status = 70;
+    report = std::string("runa: ") + e.what();
+  } catch (...) {
+    status = 70;
+    report = "runa: stopped by an unexpected failure";
+  }
+  pageEnded(status, report.c_str());
+  return status;
+}
+
+// A keydown as the PC key's ASCII code plus 256 times its scan code; -1
+// for a key that means nothing to the PC. `flags`: 1 Shift, 2 Ctrl, 4 Alt,
+// 8 AltGr.
+EMSCRIPTEN_KEEPALIVE int runa_map_key(const char* key, const char* code, int flags) {
+  const auto mapped = platform::web::mapKey({key, code, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
+                                             (flags & 8) != 0});
+  if (!mapped) return -1;
+  return mapped->ascii | mapped->scan << 8;
+}
+
+// Draws 16 KiB of display memory as 640 x 400 RGBA pixels.
+EMSCRIPTEN_KEEPALIVE void runa_draw(const std::uint8_t* memory, int graphics, int blinkOn, std::uint8_t* rgba) {
+  platform::web::drawScreen(asMemory(memory), modeOf(graphics), blinkOn != 0, {rgba, platform::web::kImageBytes});
+}
+
+EMSCRIPTEN_KEEPALIVE int runa_blinking(const std::uint8_t* memory, int graphics) {
+  return platform::web::anyBlinking(asMemory(memory), modeOf(graphics));
+}
+
+// The screen's 25 rows as UTF-8, each ended by a newline, into `out` of
+// `size` bytes; the length written (0 when it does not fit).
+EMSCRIPTEN_KEEPALIVE int runa_text(const std::uint8_t* memory, int graphics, char* out, int size) {
+  std::string text;
+  for (const auto& row : platform::web::screenText(asMemory(memory), modeOf(graphics))) text += row + '\n';
+  if (static_cast<int>(text.size()) >= size) return 0;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return static_cast<int>(text.size());
+}
+}

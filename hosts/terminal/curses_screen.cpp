@@ -1,0 +1,88 @@
+#include "hosts/terminal/curses_screen.h"
+
+#include <curses.h>
+
+#include <stdexcept>
+
+#include "hosts/terminal/terminfo.h"
+
+namespace platform::terminal {
+
+CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal) {
+  // The size comes from the terminal itself (or the terminfo entry), never
+  // from LINES/COLUMNS.
+  use_env(FALSE);
+  use_tioctl(sizeFromTerminal ? TRUE : FALSE);
+  screen_ = newterm(nullptr, out, in);
+  if (screen_ == nullptr) throw std::runtime_error("the terminal type is unknown");
+  set_term(screen_);
+  // A terminal that cannot put the cursor where it is told (a dumb one, a
+  // printing one) cannot show the screen at all: it is no better than one
+  // of a type not known.
+  if (capabilityString("cup").empty()) {
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw std::runtime_error("the terminal cannot address the cursor");
+  }
+  raw();
+  noecho();
+  nonl();
+  // No meta(): input is read raw by the host, not through ncurses, and
+  // meta() would switch the terminal's meta-key mode (xterm's ?1034h),
+  // which nothing would switch back.
+  // The host reads the keyboard itself; ncurses must not look at it.
+  typeahead(-1);
+  curs_set(0);
+  // The colours are the writer's business; ncurses' own colour pairs (and
+  // the resets they bring) are never started.
+  const int colours = tigetnum("colors");
+  writer_.emplace(readCapabilities(colours > 0 ? depthFor(colours) : ColourDepth::Mono));
+}
+
+CursesScreen::~CursesScreen() {
+  end();
+  if (screen_ != nullptr) delscreen(screen_);
+}
+
+int CursesScreen::columns() const { return COLS; }
+int CursesScreen::rows() const { return LINES; }
+
+void CursesScreen::resize(int columns, int rows) {
+  resize_term(rows, columns);
+  repaintAll();
+}
+
+void CursesScreen::repaintAll() { writer_->forget(); }
+
+std::string CursesScreen::update(const Frame& frame) { return writer_->update(frame); }
+
+void CursesScreen::bell() { beep(); }
+
+void CursesScreen::resumeModes() {
+  if (!ended_) reset_prog_mode();
+}
+
+std::string CursesScreen::restoreBytes() const {
+  std::string bytes = capabilityString("sgr0") + capabilityString("cnorm");
+  const std::string leave = capabilityString("rmcup");
+  if (!leave.empty()) return bytes + leave;
+  // No alternate screen: the picture stays, and the shell's prompt goes
+  // on the line below it.
+  return bytes + formatted(capabilityString("cup"), LINES - 1, 0) + "\r\n";
+}
+
+std::string CursesScreen::clearBytes() const { return capabilityString("clear"); }
+
+std::string CursesScreen::typeName() const { return termname(); }
+
+void CursesScreen::end() {
+  if (ended_ || screen_ == nullptr) return;
+  ended_ = true;
+  // The attributes in force are the writer's, which ncurses never saw: it
+  // resets only its own, and without an alternate screen to leave the
+  // shell would go on in the last frame's colours.
+  if (const std::string reset = capabilityString("sgr0"); !reset.empty()) putp(reset.c_str());
+  endwin();
+}
+
+}  // namespace platform::terminal

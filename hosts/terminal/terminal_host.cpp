@@ -1,0 +1,445 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <ctime>
+
+#include <algorithm>
+#include <utility>
+
+#include "pc/clock.h"
+#include "hosts/terminal/lp_printer.h"
+#include "pc/run_error.h"
+#include "hosts/terminal/frame.h"
+#include "hosts/terminal/image_kitty.h"
+#include "hosts/terminal/image_layout.h"
+#include "hosts/terminal/image_sixel.h"
+
+namespace platform::terminal {
+namespace {
+
+// The glyphs go out, and typed characters come in, as UTF-8 whatever the
+// user's locale says: CP866 has no place in today's terminals, UTF-8 is
+// what they all speak, and the program takes nothing from the environment.
+void chooseUtf8() {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+struct Size {
+  int columns = 80, rows = 25;
+  int xPixels = 0, yPixels = 0;  // 0 where the terminal does not say
+};
+
+std::optional<Size> terminalSize(int fd) {
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+  return Size{ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+// Image frames go out at most this often, and no faster than a terminal
+// takes in their bytes: the machine presents a drawing up to 150 times a
+// second, a sixel frame of the whole screen is tens of kilobytes, and a
+// terminal that falls behind on pictures falls behind on keys too. The
+// frame a drawing ends on always goes out, at its turn.
+constexpr double kImageInterval = 1.0 / 30;
+// A terminal that has not answered a status report for this long is taken
+// to have stopped answering them (a slow line takes a whole screen in well
+// under it).
+constexpr double kTakeWait = 2.0;
+constexpr double kImageBytesPerSecond = 2e6;
+
+}  // namespace
+
+TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
+  if (!::isatty(in_) || !::isatty(out_)) throw NoTerminal(NoTerminal::Reason::NotATerminal);
+  if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal(NoTerminal::Reason::NoModes);
+  // The handlers go in before ncurses starts, so that ncurses leaves
+  // resizing and ending signals to the host.
+  signals_.emplace(out_, modes_);
+  auto printer = std::make_unique<LpPrinter>(options_.jobTitle, "/dev/lp0", "lp", kPrinterTimeout / options_.clockRate);
+  // A signal that ends the program ends a spooler still at work too.
+  printer->onSpooler([this](int group) {
+    if (signals_) signals_->setChildGroup(group);
+  });
+  printer_ = std::move(printer);
+  chooseUtf8();
+  try {
+    // ncurses would take a size no screen has (65535 x 65535) and ask for
+    // the memory of its cells; it starts at its own idea of the size then,
+    // and the host gives it the largest it draws.
+    const auto size = terminalSize(out_);
+    screen_.emplace(stdout, stdin, !size || (size->columns <= kLargestColumns && size->rows <= kLargestRows));
+  } catch (const std::runtime_error&) {
+    // The screen library may have set its modes before it gave up.
+    ::tcsetattr(out_, TCSANOW, &modes_);
+    signals_.reset();
+    throw NoTerminal(NoTerminal::Reason::UnknownType);
+  }
+  fitScreen();
+  signals_->setRestoreBytes(restoreBytes());
+  // The terminal is asked once what it can do; the first frame does not
+  // wait for its answers (block characters and the Esc wait serve until
+  // they come, and a terminal that never answers costs nothing).
+  writeOut(startQueriesFor(screen_->typeName()));
+  answersSentAt_ = realTime();
+}
+
+// Acts on the answers to the start-up queries as they come in: the keyboard
+// protocol at once, the way of showing pictures once the terminal has said
+// all it will (or the wait for it is over).
+void TerminalHost::takeAnswers(double at) {
+  if (!answersOpen_) return;
+  // A terminal that reports its status says by its report when it has
+  // taken a frame.
+  if (answers_.answers().statusReports > 0) acknowledges_ = true;
+  if (answers_.answers().keyboardFlags && !keyboardPushed_) pushKeyboardFlags();
+  if (awaitingAnswers(answers_, answersSentAt_, at)) return;
+  answersOpen_ = false;
+  const ImageOutput before = images_;
+  chooseImages();
+  if (images_ != before && shown_) draw();
+}
+
+void TerminalHost::pushKeyboardFlags() {
+  // The pop is in the restore bytes before the push goes out, so that a
+  // signal during the write (which waits while the terminal is behind)
+  // still undoes it; signals stay open, or a terminal that stopped reading
+  // would keep the program from ending. Should the push never arrive, the
+  // pop finds an empty stack, which only resets flags the program never
+  // changed.
+  keyboardPushed_ = true;
+  signals_->setRestoreBytes(restoreBytes());
+  writeOut(kKeyboardPush);
+}
+
+// What a signal writes to give the terminal back: the image taken away
+// (kitty keeps it over the shell otherwise, a sixel image is cleared with
+// the screen under it), the keyboard flags popped while still on the
+// program's screen (each screen keeps its own), then the screen left.
+std::string TerminalHost::restoreBytes() const {
+  std::string bytes;
+  if (images_ == ImageOutput::Kitty) bytes += kittyDelete();
+  if (images_ == ImageOutput::Sixel) bytes += screen_->clearBytes();
+  if (keyboardPushed_) bytes += kKeyboardPop;
+  return bytes + screen_->restoreBytes();
+}
+
+void TerminalHost::chooseImages() {
+  const auto size = terminalSize(out_);
+  CellPixels cell = size ? cellFromWindow(size->columns, size->rows, size->xPixels, size->yPixels) : CellPixels{};
+  if (!cell.known()) cell = answers_.answers().cell;
+  images_ = answersOpen_ ? ImageOutput::Blocks : chooseImageOutput(answers_.answers(), cell);
+  const int columns = screen_->columns(), rows = screen_->rows();
+  switch (images_) {
+    case ImageOutput::Sixel:
+      placement_ = placeSixel(columns, rows, cell, kSixelLimit);
+      break;
+    case ImageOutput::Kitty:
+      placement_ = placeKitty(columns, rows, cell);
+      break;
+    case ImageOutput::Blocks:
+      placement_ = {};
+      break;
+  }
+  signals_->setRestoreBytes(restoreBytes());
+}
+
+bool TerminalHost::showsPixels() const {
+  return !tooLarge_ && mode_ == Mode::Graphics && images_ != ImageOutput::Blocks && placement_.fits();
+}
+
+void TerminalHost::showImage(double at) {
+  if (at < nextImage_) {
+    imageDue_ = nextImage_;
+    return;
+  }
+  imageDue_.reset();
+  // Over cells the screen library has drawn blank, after its update, so
+  // that it never draws over the image; each frame covers the last one
+  // where it stands.
+  const std::string bytes = images_ == ImageOutput::Sixel
+                                ? imageAt(placement_, encodeSixel(memory_, placement_.width, placement_.height))
+                                : imageAt(placement_, encodeKitty(memory_, placement_));
+  writeOut(bytes);
+  imageShown_ = true;
+  // Counted from the end of the write (which waits while the terminal is
+  // behind), so that however long a frame takes to make, frames presented
+  // back to back never go out back to back.
+  nextImage_ = realTime() + std::max(kImageInterval, static_cast<double>(bytes.size()) / kImageBytesPerSecond);
+}
+
+// Takes the image off the terminal. A kitty image is deleted; a sixel image
+// lies in the terminal's cells, so the next update repaints all of them.
+void TerminalHost::hideImage() {
+  imageDue_.reset();
+  if (!imageShown_) return;
+  imageShown_ = false;
+  if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
+  else screen_->repaintAll();
+}
+
+void TerminalHost::writeOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(out_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fd{out_, POLLOUT, 0};
+      ::poll(&fd, 1, -1);
+      continue;
+    }
+    // A terminal that has gone away is noticed on the input side.
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+TerminalHost::~TerminalHost() { close(); }
+
+void TerminalHost::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (screen_) {
+    takeLastAnswers();
+    // The newest frame still goes out, however far behind the terminal is:
+    // without an alternate screen (the Linux console) it is the picture
+    // that stays.
+    if (framePending_) {
+      framePending_ = false;
+      draw();
+    }
+    // The image goes before the screen is left: kitty would keep it over
+    // the shell, and a sixel image is cleared with the cells under it
+    // (which need not be drawn again just before they are left).
+    if (imageShown_ && images_ == ImageOutput::Sixel) writeOut(screen_->clearBytes());
+    if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
+    // On the program's screen still: the flags pushed there are popped there.
+    if (keyboardPushed_) writeOut(kKeyboardPop);
+    screen_->end();
+    screen_.reset();
+  }
+  ::tcsetattr(out_, TCSANOW, &modes_);
+  if (signals_) {
+    signals_->disarm();
+    signals_.reset();
+  }
+}
+
+void TerminalHost::present(const DisplayMemory& memory, Mode mode) {
+  if (closed_) return;
+  memory_ = memory;
+  mode_ = mode;
+  shown_ = true;
+  // On a slow line the terminal is given the newest screen once it has
+  // taken the last, never a queue of the screens in between.
+  if (terminalBehind(realTime())) {
+    framePending_ = true;
+    return;
+  }
+  framePending_ = false;
+  draw();
+}
+
+void TerminalHost::draw() {
+  const bool pixels = showsPixels();
+  if (!pixels) hideImage();
+  // Under an image the cells stay blank: what the screen library draws
+  // there would show through or over it.
+  const int columns = screen_->columns(), rows = screen_->rows();
+  const std::u32string notice =
+      mode_ == Mode::Text && !placeText(columns, rows).fits && options_.tooSmall ? options_.tooSmall(columns, rows)
+                                                                                 : std::u32string();
+  const Frame frame = tooLarge_ ? noticeFrame(columns, rows,
+                                             options_.tooLarge ? options_.tooLarge(reportedColumns_, reportedRows_,
+                                                                                   kLargestColumns, kLargestRows)
+                                                               : std::u32string())
+                    : pixels    ? Frame(columns, rows)
+                                : composeFrame(memory_, mode_, columns, rows, notice);
+  if (options_.naive) screen_->repaintAll();
+  std::string bytes = screen_->update(frame);
+  // A frame drawn on the way out asks for no report: its answer would
+  // come once the terminal is the shell's again.
+  if (acknowledges_ && !closed_ && !bytes.empty()) {
+    bytes += kStatusQuery;
+    ++statusAsked_;
+    askedAt_ = realTime();
+  }
+  writeOut(bytes);
+  if (pixels) showImage(realTime());
+}
+
+// Answers still on their way when the program ends would reach the shell
+// once the terminal's modes are back (echoed, or typed at its prompt): the
+// host waits a moment for those it knows are coming and takes them.
+void TerminalHost::takeLastAnswers() {
+  constexpr double kLongest = 0.25;
+  const double until = realTime() + kLongest;
+  auto coming = [&] {
+    const double at = realTime();
+    if (acknowledges_ && answers_.answers().statusReports < statusAsked_ && at - askedAt_ < kTakeWait) return true;
+    return answersOpen_ && !answers_.settled() && at < answersSentAt_ + kAnswerWait;
+  };
+  while (coming()) {
+    const double left = until - realTime();
+    if (left <= 0) return;
+    pollfd fd{in_, POLLIN, 0};
+    const timespec ts = toTimespec(left);
+    const int ready = ::ppoll(&fd, 1, &ts, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !readSome(realTime())) return;
+  }
+}
+
+// Whether the terminal has still to take the last frame: its answer to
+// the status report sent after it has not come. One that stops answering
+// altogether gets its frames at once again.
+bool TerminalHost::terminalBehind(double at) {
+  if (!acknowledges_ || answers_.answers().statusReports >= statusAsked_) return false;
+  if (at - askedAt_ < kTakeWait) return true;
+  acknowledges_ = false;
+  return false;
+}
+
+// The newest frame goes out once the terminal has taken the one before.
+void TerminalHost::drawWhenTaken(double at) {
+  if (framePending_ && !terminalBehind(at)) {
+    framePending_ = false;
+    draw();
+  }
+}
+
+void TerminalHost::fitScreen() {
+  const auto size = terminalSize(out_);
+  if (!size) {
+    screen_->repaintAll();
+    return;
+  }
+  reportedColumns_ = size->columns;
+  reportedRows_ = size->rows;
+  tooLarge_ = size->columns > kLargestColumns || size->rows > kLargestRows;
+  screen_->resize(std::min(size->columns, kLargestColumns), std::min(size->rows, kLargestRows));
+}
+
+void TerminalHost::redrawAll() {
+  // The image goes whole, and comes back at the new size and place at once.
+  hideImage();
+  nextImage_ = 0;
+  fitScreen();
+  chooseImages();
+  if (shown_) draw();
+  else writeOut(screen_->update(Frame(screen_->columns(), screen_->rows())));
+}
+
+bool TerminalHost::readSome(double at) {
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(in_, buffer, sizeof buffer);
+    if (n > 0) {
+      // The terminal's answers come out first, wherever they arrive, so
+      // that none of their bytes is ever taken for a key.
+      const std::string keys = answers_.filter(std::string_view(buffer, static_cast<std::size_t>(n)), at);
+      decoder_.feed(keys, at, keys_);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return false;
+  }
+}
+
+void TerminalHost::readInput(double at) {
+  if (readSome(at)) return;
+  // End of input or an error on it: the terminal has gone away, and the
+  // run ends as it would on a hang-up.
+  close();
+  throw ProgramExit{kTerminalGone};
+}
+
+void TerminalHost::expireHeld(double at) {
+  // Bytes the answer filter held that were a key after all go on to the
+  // decoder as of when they came, so its own wait for an Esc is not
+  // counted twice.
+  const auto released = answers_.expire(at);
+  if (!released.keys.empty()) decoder_.feed(released.keys, released.since, keys_);
+  decoder_.expire(at, keys_);
+}
+
+bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
+  if (closed_) throw ProgramExit{kTerminalGone};
+  pollfd fds[2] = {{in_, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
+  std::optional<timespec> ts;
+  if (timeout) ts = toTimespec(*timeout);
+  const int ready = ::ppoll(fds, 2, ts ? &*ts : nullptr, nullptr);
+  if (ready < 0 && errno != EINTR) {
+    close();
+    throw ProgramExit{kTerminalGone};
+  }
+  if (ready > 0 && (fds[1].revents & POLLIN) && signals_->takeRedraw()) {
+    // Modes first: keys typed after a continue must work at once.
+    if (signals_->takeContinued()) screen_->resumeModes();
+    redrawAll();
+  }
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput(realTime());
+  if (ready > 0 && (fds[0].revents & POLLNVAL)) {
+    close();
+    throw ProgramExit{kTerminalGone};
+  }
+  expireHeld(realTime());
+  takeAnswers(realTime());
+  drawWhenTaken(realTime());
+  if (imageDue_ && realTime() >= *imageDue_) {
+    if (showsPixels()) showImage(realTime());
+    else imageDue_.reset();
+  }
+  return deliver(keyboard);
+}
+
+bool TerminalHost::deliver(Keyboard& keyboard) {
+  const bool any = !keys_.empty();
+  for (const KeyEvent& key : keys_) keyboard.push(key);
+  keys_.clear();
+  return any;
+}
+
+void TerminalHost::pollKeys(Keyboard& keyboard) { service(0.0, keyboard); }
+
+// The host's own wake-ups (held bytes to decide, an image due) and its
+// resizes are served inside the wait; only a key or the deadline ends it.
+// The deadline is on the program's clock, the host's wake-ups on the real
+// one.
+void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
+  std::optional<double> end;
+  if (deadline) end = *deadline / options_.clockRate;
+  for (;;) {
+    const double t = realTime();
+    std::optional<double> until = end;
+    const std::optional<double> answersDue =
+        answersOpen_ ? std::optional<double>(answersSentAt_ + kAnswerWait) : std::nullopt;
+    const std::optional<double> frameDue = framePending_ ? std::optional<double>(askedAt_ + kTakeWait) : std::nullopt;
+    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_, answersDue, frameDue})
+      if (wake && (!until || *wake < *until)) until = wake;
+    if (service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard)) return;
+    if (deadline && now() >= *deadline) return;
+  }
+}
+
+double TerminalHost::now() { return realTime() * options_.clockRate; }
+
+double TerminalHost::realTime() { return monotonicSeconds(); }
+
+LocalTime TerminalHost::localTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void TerminalHost::beep() {
+  if (!closed_) screen_->bell();
+}
+
+}  // namespace platform::terminal

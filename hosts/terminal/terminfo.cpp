@@ -1,0 +1,67 @@
+#include "hosts/terminal/terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace platform::terminal {
+namespace {
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
+
+}  // namespace
+
+std::string capabilityString(const char* name) { return withoutPadding(tigetstr(name)); }
+
+std::string withoutPadding(const char* capability) {
+  std::string out;
+  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
+  for (const char* p = capability; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+Capabilities readCapabilities(ColourDepth depth) {
+  Capabilities c;
+  c.cup = capabilityString("cup");
+  c.hpa = capabilityString("hpa");
+  c.cuf = capabilityString("cuf");
+  c.cub1 = capabilityString("cub1");
+  c.csr = capabilityString("csr");
+  c.ind = capabilityString("ind");
+  c.indn = capabilityString("indn");
+  c.ri = capabilityString("ri");
+  c.rin = capabilityString("rin");
+  c.el = capabilityString("el");
+  c.ech = capabilityString("ech");
+  c.clear = capabilityString("clear");
+  c.sgr0 = capabilityString("sgr0");
+  c.bold = capabilityString("bold");
+  c.rev = capabilityString("rev");
+  c.blink = capabilityString("blink");
+  c.setaf = capabilityString("setaf");
+  c.setab = capabilityString("setab");
+  c.op = capabilityString("op");
+  c.rmam = capabilityString("rmam");
+  c.smam = capabilityString("smam");
+  c.bce = flag("bce");
+  c.am = flag("am");
+  c.xenl = flag("xenl");
+  c.depth = c.setaf.empty() || c.setab.empty() ? ColourDepth::Mono : depth;
+  return c;
+}
+
+std::string formatted(const std::string& capability, int first, int second) {
+  if (capability.empty()) return {};
+  return withoutPadding(tiparm(capability.c_str(), first, second));
+}
+
+}  // namespace platform::terminal

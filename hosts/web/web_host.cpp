@@ -1,0 +1,63 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <ctime>
+
+#include "pc/keyboard.h"
+
+namespace platform::web {
+namespace {
+
+// The page's side of the host (site/page.js) is Module.page.
+EM_JS(void, pagePresent, (const std::uint8_t* memory, int graphics), { Module.page.present(memory, graphics); });
+EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+// Settles with 1 when a key arrived, 0 at the deadline (a negative one: none).
+EM_ASYNC_JS(int, pageWait, (double deadlineMs), { return await Module.page.wait(deadlineMs); });
+EM_JS(void, pageBeep, (), { Module.page.beep(); });
+EM_JS(void, pageTone, (double frequency, double seconds), { Module.page.tone(frequency, seconds); });
+
+}  // namespace
+
+void WebHost::present(const DisplayMemory& memory, Mode mode) {
+  // The page copies the frame at once.
+  pagePresent(memory.bytes.data(), mode == Mode::Graphics);
+}
+
+bool WebHost::takeKeys(Keyboard& keyboard) {
+  bool any = false;
+  for (int packed = pageTakeKey(); packed >= 0; packed = pageTakeKey()) {
+    keyboard.push({static_cast<std::uint8_t>(packed & 0xFF), static_cast<std::uint8_t>(packed >> 8)});
+    any = true;
+  }
+  return any;
+}
+
+void WebHost::pollKeys(Keyboard& keyboard) { takeKeys(keyboard); }
+
+void WebHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
+  // Keys that reached the page before the call end the wait at once;
+  // those already in the buffer do not count.
+  for (;;) {
+    if (takeKeys(keyboard)) return;
+    if (deadline && now() >= *deadline) return;
+    // The page settles the promise early only for a key, or when its timer
+    // (whole milliseconds) ran out just short of the deadline.
+    pageWait(deadline ? *deadline * 1000 : -1);
+  }
+}
+
+double WebHost::now() { return emscripten_get_now() / 1000; }
+
+LocalTime WebHost::localTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void WebHost::beep() { pageBeep(); }
+
+void WebHost::tone(double frequency, double seconds) { pageTone(frequency, seconds); }
+
+}  // namespace platform::web

@@ -1,0 +1,32 @@
+#pragma once
+// The emulated PC in a web page: frames go to the page's canvas and text
+// layer, keys come from the page's key queue, waits are promises that a key
+// or a deadline settles (the program's stack is set aside meanwhile, so
+// the page stays live), sound goes to Web Audio and print jobs to the
+// browser's print dialog.
+#include <optional>
+
+#include "pc/host.h"
+#include "hosts/web/web_printer.h"
+
+namespace platform::web {
+
+class WebHost : public Host {
+ public:
+  void present(const DisplayMemory& memory, Mode mode) override;
+  void pollKeys(Keyboard& keyboard) override;
+  void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
+  double now() override;
+  LocalTime localTime() override;
+  void beep() override;
+  void tone(double frequency, double seconds) override;
+  PrinterDevice& printer() override { return printer_; }
+
+ private:
+  // Moves the keys the page holds into the buffer; whether there were any.
+  bool takeKeys(Keyboard& keyboard);
+
+  WebPrinter printer_;
+};
+
+}  // namespace platform::web

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/image_detect.h"
+
+namespace {
+
+using platform::terminal::CellPixels;
+using platform::terminal::ImageAnswers;
+using platform::terminal::ImageOutput;
+using platform::terminal::TerminalAnswers;
+using platform::terminal::kEscapeWait;
+
+// Keys as terminals send them, among them every form that begins like an
+// answer: PgDn and Ctrl+PgDn (ESC [ 6), Alt+_ (ESC _), a lone Esc before a
+// cursor key.
+const std::vector<std::string> kKeys = {
+    "a",          "\x1b[6~", "\x1b[6;5~", "\x1b_x", "\x1bOP", "\x1b\x1b[B",
+    "\xd0\xb6",   "\r",      "\x1b[A",    "\x1b[1;3D", "Z",    "\x1b[15;2~",
+};
+
+struct Terminal {
+  const char* name;
+  std::vector<std::string> answers;  // in the order the terminal sends them
+  ImageAnswers expected;
+};
+
+const std::vector<Terminal> kTerminals = {
+    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1}},
+    {"kitty",
+     {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[0n", "\x1b[?62;c"},
+     {true, false, true, {8, 17}, 0, 1}},
+    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0}},
+    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0}},
+    // A terminal that speaks the keyboard protocol with flags already set.
+    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1}},
+    // A class number of 4 is not the sixel attribute.
+    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0}},
+    {"silent", {}, {false, false, false, {}, {}, 0}},
+};
+
+// Keys and answers interleaved: a key, an answer, a key, ... and the keys
+// alone in their order.
+struct Stream {
+  std::string bytes, keys;
+};
+Stream interleave(const Terminal& t) {
+  Stream s;
+  std::size_t k = 0;
+  for (const auto& answer : t.answers) {
+    s.bytes += kKeys[k % kKeys.size()] + answer;
+    s.keys += kKeys[k % kKeys.size()];
+    ++k;
+  }
+  for (; k < kKeys.size(); ++k) {
+    s.bytes += kKeys[k];
+    s.keys += kKeys[k];
+  }
+  // The stream ends on a complete key, so nothing may stay held.
+  s.bytes += "q";
+  s.keys += "q";
+  return s;
+}
+
+void expectAnswers(const ImageAnswers& got, const ImageAnswers& want, const std::string& where) {
+  EXPECT_EQ(got.deviceAttributes, want.deviceAttributes) << where;
+  EXPECT_EQ(got.sixel, want.sixel) << where;
+  EXPECT_EQ(got.kitty, want.kitty) << where;
+  EXPECT_EQ(got.cell, want.cell) << where;
+  EXPECT_EQ(got.keyboardFlags, want.keyboardFlags) << where;
+  EXPECT_EQ(got.statusReports, want.statusReports) << where;
+}
+
+TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
+  for (const auto& t : kTerminals) {
+    const Stream s = interleave(t);
+    for (std::size_t split = 0; split <= s.bytes.size(); ++split) {
+      TerminalAnswers filter;
+      std::string keys = filter.filter(s.bytes.substr(0, split), 0.0);
+      keys += filter.filter(s.bytes.substr(split), 0.001);
+      const std::string where = std::string(t.name) + " split at " + std::to_string(split);
+      EXPECT_EQ(keys, s.keys) << where;
+      EXPECT_FALSE(filter.holding()) << where;
+      expectAnswers(filter.answers(), t.expected, where);
+      EXPECT_EQ(filter.settled(), t.expected.deviceAttributes) << where;
+    }
+  }
+}
+
+TEST(TerminalAnswers, ByteByByte) {
+  for (const auto& t : kTerminals) {
+    const Stream s = interleave(t);
+    TerminalAnswers filter;
+    std::string keys;
+    for (const char c : s.bytes) keys += filter.filter(std::string_view(&c, 1), 0.0);
+    EXPECT_EQ(keys, s.keys) << t.name;
+    expectAnswers(filter.answers(), t.expected, t.name);
+  }
+}
+
+TEST(TerminalAnswers, SettledOnlyOnceTheDeviceAttributesAnswerIsWhole) {
+  TerminalAnswers filter;
+  EXPECT_EQ(filter.filter("\x1b_Gi=31;OK\x1b\\\x1b[?62;4", 0.0), "");
+  EXPECT_TRUE(filter.answers().kitty);
+  EXPECT_FALSE(filter.settled());
+  EXPECT_EQ(filter.filter("c", 0.0), "");
+  EXPECT_TRUE(filter.settled());
+  EXPECT_TRUE(filter.answers().sixel);
+}
+
+TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
+  // What may still be a key goes on as keys after the key wait; the head of
+  // an answer is kept, and the rest of it taken out when it comes.
+  struct Case {
+    const char* held;
+    const char* rest;  // nullptr: released at the key wait
+  };
+  const Case cases[] = {
+      {"\x1b", nullptr},      {"\x1b[", nullptr},   {"\x1b[6", nullptr},
+      {"\x1b[6;5", nullptr},  {"\x1b_", nullptr},   {"\x1b[6;20;", "10t"},
+      {"\x1b[?", "62;4c"},    {"\x1b[?62;4", "c"},  {"\x1b_G", "i=31;OK\x1b\\"},
+      {"\x1b_Gi=31;O", "K\x1b\\"}, {"\x1b[0", nullptr},   {"\x1b[?", "1u"},
+  };
+  constexpr double kWait = kEscapeWait;
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.held + 1);
+    TerminalAnswers filter;
+    EXPECT_FALSE(filter.deadline()) << where;
+    EXPECT_EQ(filter.filter(c.held, 1.0), "") << where;
+    ASSERT_TRUE(filter.deadline()) << where;
+    EXPECT_DOUBLE_EQ(*filter.deadline(), 1.0 + (c.rest ? TerminalAnswers::kAnswerRestWait : kWait)) << where;
+    EXPECT_EQ(filter.expire(1.0 + kWait / 2).keys, "") << where;
+    EXPECT_TRUE(filter.holding()) << where;
+    const auto released = filter.expire(1.0 + kWait);
+    EXPECT_EQ(released.keys, c.rest ? "" : std::string(c.held)) << where;
+    if (!c.rest) {
+      EXPECT_DOUBLE_EQ(released.since, 1.0) << where;
+    }
+    EXPECT_EQ(filter.holding(), c.rest != nullptr) << where;
+    EXPECT_EQ(filter.filter(c.rest ? c.rest : "x", 1.1), c.rest ? "" : "x") << where;
+    EXPECT_FALSE(filter.holding()) << where;
+  }
+}
+
+TEST(TerminalAnswers, AnAnswerNeverFinishedIsDroppedNotTyped) {
+  for (const char* head : {"\x1b[?62;4", "\x1b_Gi=31;OK", "\x1b[6;20;1"}) {
+    TerminalAnswers filter;
+    EXPECT_EQ(filter.filter(std::string("a") + head, 5.0), "a") << head + 1;
+    EXPECT_EQ(filter.expire(5.0 + TerminalAnswers::kAnswerRestWait - 0.01).keys, "") << head + 1;
+    EXPECT_TRUE(filter.holding()) << head + 1;
+    EXPECT_EQ(filter.expire(5.0 + TerminalAnswers::kAnswerRestWait).keys, "") << head + 1;
+    EXPECT_FALSE(filter.holding()) << head + 1;
+    EXPECT_FALSE(filter.deadline()) << head + 1;
+    EXPECT_EQ(filter.filter("\x1b[Ab", 7.0), "\x1b[Ab") << head + 1;
+    EXPECT_FALSE(filter.settled()) << head + 1;
+  }
+}
+
+TEST(TerminalAnswers, LateAnswersAreStillTakenOut) {
+  TerminalAnswers filter;
+  const double sentAt = 10.0;
+  EXPECT_TRUE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0));
+  EXPECT_TRUE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0 + platform::terminal::kAnswerWait * 0.9));
+  EXPECT_EQ(filter.filter("k", 10.05), "k");
+  EXPECT_FALSE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0 + platform::terminal::kAnswerWait));
+  // The host has gone on with block characters; the answers come now.
+  EXPECT_EQ(filter.filter("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd", 10.3), "abcd");
+  EXPECT_TRUE(filter.answers().kitty);
+  EXPECT_TRUE(filter.answers().sixel);
+}
+
+TEST(TerminalAnswers, TheWaitEndsAsSoonAsTheAnswersAreIn) {
+  TerminalAnswers filter;
+  filter.filter("\x1b[?62;22c", 10.001);
+  EXPECT_FALSE(platform::terminal::awaitingAnswers(filter, 10.0, 10.001));
+}
+
+TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
+  TerminalAnswers filter;
+  std::string reply = "\x1b[?62";
+  for (int i = 0; i < 400; ++i) reply += ";1";
+  reply += ";4c";
+  EXPECT_EQ(filter.filter("<" + reply + ">", 0.0), "<>");
+  EXPECT_TRUE(filter.settled());
+  std::string apc = "\x1b_Gi=31;" + std::string(5000, 'E') + "\x1b\\";
+  EXPECT_EQ(filter.filter("[" + apc + "]", 0.0), "[]");
+  EXPECT_FALSE(filter.answers().kitty);
+}
+
+TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
+  const std::string_view q = platform::terminal::kStartQueries;
+  const auto kitty = q.find("\x1b_G");
+  const auto size = q.find("\x1b[16t");
+  const auto keyboard = q.find("\x1b[?u");
+  const auto status = q.find("\x1b[5n");
+  const auto attributes = q.find("\x1b[c");
+  for (const auto at : {kitty, size, keyboard, status, attributes}) ASSERT_NE(at, std::string_view::npos);
+  for (const auto at : {kitty, size, keyboard, status}) EXPECT_LT(at, attributes);
+  EXPECT_EQ(attributes + 3, q.size());
+  EXPECT_NE(q.find("i=31"), std::string_view::npos);
+  EXPECT_NE(q.find("a=q"), std::string_view::npos);
+}
+
+TEST(TerminalAnswers, AMultiplexerIsAskedEverythingButTheKittyQuery) {
+  const std::string_view q = platform::terminal::kStartQueries;
+  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-256color"), q);
+  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-kitty"), q);
+  for (const char* type : {"tmux", "tmux-256color", "screen", "screen.xterm-256color"}) {
+    const std::string asked = platform::terminal::startQueriesFor(type);
+    EXPECT_EQ(asked.find("\x1b_G"), std::string::npos) << type;
+    const auto kittyEnd = q.find("\x1b\\") + 2;
+    EXPECT_EQ(asked, std::string(q.substr(0, q.find("\x1b_G"))) + std::string(q.substr(kittyEnd))) << type;
+  }
+}
+
+TEST(ImageOutput, ChosenFromTheAnswers) {
+  struct Case {
+    bool sixel, kitty;
+    CellPixels cell;
+    ImageOutput expected;
+  };
+  const Case cases[] = {
+      {false, false, {10, 20}, ImageOutput::Blocks}, {true, false, {10, 20}, ImageOutput::Sixel},
+      {true, false, {}, ImageOutput::Blocks},        {false, true, {}, ImageOutput::Kitty},
+      {true, true, {10, 20}, ImageOutput::Kitty},
+  };
+  for (const auto& c : cases) {
+    ImageAnswers a;
+    a.deviceAttributes = true;
+    a.sixel = c.sixel;
+    a.kitty = c.kitty;
+    EXPECT_EQ(platform::terminal::chooseImageOutput(a, c.cell), c.expected)
+        << c.sixel << c.kitty << c.cell.width;
+  }
+}
+
+TEST(CellPixels, FromTheWindowSize) {
+  EXPECT_EQ(platform::terminal::cellFromWindow(80, 24, 800, 480), (CellPixels{10, 20}));
+  EXPECT_EQ(platform::terminal::cellFromWindow(100, 30, 905, 510), (CellPixels{9, 17}));
+  EXPECT_FALSE(platform::terminal::cellFromWindow(80, 24, 0, 0).known());
+  EXPECT_FALSE(platform::terminal::cellFromWindow(0, 0, 800, 480).known());
+}
+
+}  // namespace

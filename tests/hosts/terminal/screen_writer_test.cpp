@@ -1,0 +1,260 @@
+// The screen writer by itself: its bytes, for the terminfo entries of the
+// terminals the program meets, fed to libvterm, must make exactly the
+// frames it was given, frame after frame; and they must stay small (only
+// what changed, scrolled where lines moved, no reset between frames).
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/screen_writer.h"
+// After the program's own headers: term.h defines `columns` and `lines`.
+#include <curses.h>
+#include <term.h>
+
+namespace platform::terminal {
+namespace {
+
+constexpr int kColumns = 80, kRows = 25;
+
+// A terminal of a terminfo type as libvterm emulates it, and the writer
+// for that type.
+class Screen {
+ public:
+  // `wrapsAtOnce`: the entry as if it lacked the deferred wrap (xenl), as
+  // some old terminals that have scrolling regions do; libvterm itself
+  // always defers the wrap.
+  explicit Screen(const char* type, bool wrapsAtOnce = false) {
+    int error = 0;
+    if (setupterm(type, -1, &error) != OK) throw std::runtime_error(std::string("no terminfo entry ") + type);
+    const int colours = tigetnum("colors");
+    caps_ = readCapabilities(depthFor(colours > 0 ? colours : 0));
+    if (wrapsAtOnce) caps_.xenl = false;
+    writer_.emplace(caps_);
+    // The strings are the writer's own now; the entry goes.
+    del_curterm(cur_term);
+    vt_ = vterm_new(kRows, kColumns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Screen() { vterm_free(vt_); }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  std::string show(const Frame& f) {
+    const std::string bytes = writer_->update(f);
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    return bytes;
+  }
+  ScreenWriter& writer() { return *writer_; }
+  const Capabilities& caps() const { return caps_; }
+
+  // The cell as libvterm shows it, in the writer's terms.
+  ScreenWriter::Look at(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+    ScreenWriter::Look l;
+    l.glyph = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    auto colour = [](const VTermColor& v, bool foreground) {
+      if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&v) : VTERM_COLOR_IS_DEFAULT_BG(&v)) return -1;
+      return VTERM_COLOR_IS_INDEXED(&v) ? static_cast<int>(v.indexed.idx) : -2;
+    };
+    l.foreground = colour(c.fg, true);
+    l.background = colour(c.bg, false);
+    l.bold = c.attrs.bold != 0;
+    l.reverse = c.attrs.reverse != 0;
+    l.blink = c.attrs.blink != 0;
+    return l;
+  }
+
+  // How many cells show other than `f` says; the first few described.
+  int differences(const Frame& f, std::string* report) const {
+    int wrong = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int k = 0; k < kColumns; ++k) {
+        const ScreenWriter::Look want = lookOf(f.at(k, r), caps_.depth);
+        const ScreenWriter::Look got = at(r, k);
+        if (lookAlike(want, got)) continue;
+        if (++wrong <= 4 && report)
+          *report += "(" + std::to_string(r) + "," + std::to_string(k) + ") wanted U+" + std::to_string(want.glyph) + " " +
+                     std::to_string(want.foreground) + "/" + std::to_string(want.background) + ", shown U+" +
+                     std::to_string(got.glyph) + " " + std::to_string(got.foreground) + "/" +
+                     std::to_string(got.background) + "\n";
+      }
+    return wrong;
+  }
+
+ private:
+  std::optional<ScreenWriter> writer_;
+  Capabilities caps_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+const char* const kTypes[] = {"xterm-256color", "xterm-16color", "xterm", "linux", "screen", "tmux-256color", "vt100"};
+
+constexpr char32_t kGlyphs[] = {U' ', U' ', U' ', U'a', U'Ж', U'█', U'║', U'▄', U'.'};
+
+Cell randomCell(std::mt19937& random) {
+  Cell c;
+  c.glyph = kGlyphs[random() % std::size(kGlyphs)];
+  c.foreground = static_cast<std::uint8_t>(random() % 16);
+  c.background = static_cast<std::uint8_t>(random() % 8);
+  c.blink = random() % 13 == 0;
+  return c;
+}
+
+Frame randomFrame(std::mt19937& random) {
+  Frame f(kColumns, kRows);
+  for (int r = 0; r < kRows; ++r)
+    for (int k = 0; k < kColumns; ++k) f.at(k, r) = randomCell(random);
+  return f;
+}
+
+// A screen like the topic viewer's: a framed window of text rows on a
+// background, text line t at row `top` + i.
+Frame viewer(int first, std::mt19937::result_type seed) {
+  Frame f(kColumns, kRows, Cell{U' ', 1, 3, false});
+  for (int k = 3; k < 76; ++k) f.at(k, 1) = f.at(k, 22) = Cell{U'═', 5, 7, false};
+  for (int r = 2; r < 22; ++r) {
+    std::mt19937 line(seed + static_cast<unsigned>(first + r));
+    f.at(3, r) = f.at(75, r) = Cell{U'║', 5, 7, false};
+    for (int k = 4; k < 75; ++k) f.at(k, r) = Cell{U' ', 0, 7, false};
+    const int length = static_cast<int>(line() % 69);
+    for (int k = 0; k < length; ++k) f.at(5 + k, r).glyph = line() % 6 == 0 ? U' ' : U'а' + static_cast<char32_t>(line() % 32);
+  }
+  return f;
+}
+
+TEST(ScreenWriter, EveryFrameIsShownExactlyOnEachTerminal) {
+  for (const char* type : kTypes) {
+    SCOPED_TRACE(type);
+    Screen s(type);
+    std::mt19937 random(7);
+    Frame f = randomFrame(random);
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(step);
+      switch (step % 6) {
+        case 0:  // a new screen
+          f = randomFrame(random);
+          break;
+        case 1:  // a few cells
+          for (int i = 0; i < 12; ++i) f.at(static_cast<int>(random() % kColumns), static_cast<int>(random() % kRows)) = randomCell(random);
+          break;
+        case 2: {  // a block of rows moved up or down by a few, new rows in
+          const int top = static_cast<int>(random() % 10), bottom = top + 5 + static_cast<int>(random() % 10);
+          const int n = 1 + static_cast<int>(random() % 4);
+          const Frame old = f;
+          const bool up = random() % 2 == 0;
+          for (int r = top; r <= bottom; ++r)
+            for (int k = 0; k < kColumns; ++k) {
+              const int from = up ? r + n : r - n;
+              f.at(k, r) = from >= top && from <= bottom ? old.at(k, from) : randomCell(random);
+            }
+          break;
+        }
+        case 3:  // the bottom right cell, and the last column
+          f.at(kColumns - 1, kRows - 1) = randomCell(random);
+          f.at(kColumns - 1, 5) = randomCell(random);
+          break;
+        case 4:  // a row's end blanked on one background
+          for (int k = 30; k < kColumns; ++k) f.at(k, static_cast<int>(random() % kRows)) = Cell{U' ', 2, 4, false};
+          break;
+        case 5:  // nothing changed
+          break;
+      }
+      const std::string bytes = s.show(f);
+      std::string report;
+      ASSERT_EQ(s.differences(f, &report), 0) << report;
+      if (step % 6 == 5) {
+        EXPECT_EQ(bytes, "");
+      }
+    }
+  }
+}
+
+// What the terminal shows is no longer known: everything is drawn again,
+// from a cleared screen.
+TEST(ScreenWriter, AfterForgettingTheScreenIsDrawnWhole) {
+  Screen s("xterm-256color");
+  std::mt19937 random(3);
+  const Frame f = randomFrame(random);
+  s.show(f);
+  s.writer().forget();
+  const std::string again = s.show(f);
+  EXPECT_EQ(again.rfind(s.caps().sgr0, 0), 0u) << "the attributes are not reset first";
+  const auto cleared = again.find(s.caps().clear);
+  ASSERT_NE(cleared, std::string::npos);
+  EXPECT_LT(cleared, again.find("\xe2")) << "drawn before the screen was cleared";
+  std::string report;
+  EXPECT_EQ(s.differences(f, &report), 0) << report;
+}
+
+// The topic viewer a line on: the lines scroll into place and only the new
+// one is drawn, in well under what drawing the window again costs.
+TEST(ScreenWriter, ALineOnScrollsAndDrawsOnlyTheNewLine) {
+  for (const char* type : {"xterm-256color", "linux", "screen"}) {
+    SCOPED_TRACE(type);
+    Screen s(type);
+    s.show(viewer(0, 11));
+    std::size_t whole = 0;
+    {
+      Screen fresh(type);
+      whole = fresh.show(viewer(1, 11)).size();
+    }
+    for (int first = 1; first <= 4; ++first) {
+      const Frame f = viewer(first, 11);
+      const std::string bytes = s.show(f);
+      std::string report;
+      ASSERT_EQ(s.differences(f, &report), 0) << report;
+      EXPECT_NE(bytes.find(formatted(s.caps().csr, 2, 21)), std::string::npos) << "not scrolled";
+      EXPECT_LT(bytes.size() * 8, whole) << bytes.size() << " of " << whole;
+    }
+    // And back up.
+    const Frame f = viewer(2, 11);
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    EXPECT_LT(bytes.size() * 4, whole);
+  }
+}
+
+// A terminal that wraps as soon as the last column is written (automatic
+// margins without the deferred wrap) would scroll a region when its bottom
+// row is drawn to the end: such a terminal gets its lines redrawn instead.
+TEST(ScreenWriter, ATerminalThatWrapsAtOnceIsGivenNoScrollingRegion) {
+  Screen s("xterm-256color", true);
+  ASSERT_TRUE(s.caps().am && !s.caps().csr.empty());
+  s.show(viewer(0, 11));
+  for (int first = 1; first <= 3; ++first) {
+    const Frame f = viewer(first, 11);
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    EXPECT_EQ(bytes.find(formatted(s.caps().csr, 2, 21)), std::string::npos) << "a region set";
+  }
+}
+
+// Between frames the attributes are never reset, and a colour that stays
+// is not set again: a foreground alone changed sends a foreground alone.
+TEST(ScreenWriter, OnlyTheAttributesThatChangeAreSent) {
+  Screen s("xterm-256color");
+  Frame f(kColumns, kRows, Cell{U' ', 7, 1, false});
+  for (int k = 10; k < 20; ++k) f.at(k, 3) = Cell{U'x', 15, 1, false};
+  s.show(f);
+  for (int k = 10; k < 20; ++k) f.at(k, 3).foreground = 14;
+  const std::string bytes = s.show(f);
+  std::string report;
+  ASSERT_EQ(s.differences(f, &report), 0) << report;
+  EXPECT_EQ(bytes.find(s.caps().sgr0), std::string::npos) << "a reset between frames";
+  const TermColours yellow = mapColours(ColourDepth::Palette256, 14, 1);
+  EXPECT_NE(bytes.find(formatted(s.caps().setaf, yellow.foreground)), std::string::npos);
+  EXPECT_EQ(bytes.find("48;5;"), std::string::npos) << "the background set again";
+  EXPECT_LE(bytes.size(), 8u + 11u + 10u) << bytes.size();
+}
+
+}  // namespace
+}  // namespace platform::terminal
