@@ -12,6 +12,8 @@
 #include <csignal>
 #include <ctime>
 
+#include "hosts/terminal/wait_ready.h"
+
 extern char** environ;
 
 namespace platform {
@@ -34,16 +36,6 @@ struct SpawnSetup {
 };
 
 }  // namespace
-
-bool waitReady(int fd, short events, double deadline) {
-  for (;;) {
-    pollfd p{fd, events, 0};
-    const timespec ts = toTimespec(deadline - monotonicSeconds());
-    const int ready = ::ppoll(&p, 1, &ts, nullptr);
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
-  }
-}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, int input) {
   SpawnSetup setup;

@@ -13,10 +13,6 @@
 
 namespace platform {
 
-// Waits until `fd` is ready for `events` (poll(2) flags) or `deadline`
-// (on monotonicSeconds()) passes; true when it is ready.
-bool waitReady(int fd, short events, double deadline);
-
 class ChildProcess {
  public:
   // Runs argv[0], looked for on PATH, with `input` as its standard input

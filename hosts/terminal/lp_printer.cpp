@@ -18,6 +18,7 @@
 #include "pc/clock.h"
 #include "pc/cp866.h"
 #include "pc/run_error.h"
+#include "hosts/terminal/wait_ready.h"
 
 namespace platform {
 namespace {

@@ -19,6 +19,7 @@
 #include "hosts/terminal/image_kitty.h"
 #include "hosts/terminal/image_layout.h"
 #include "hosts/terminal/image_sixel.h"
+#include "hosts/terminal/wait_ready.h"
 
 namespace platform::terminal {
 namespace {
@@ -188,8 +189,7 @@ void TerminalHost::writeOut(std::string_view bytes) {
     const ssize_t n = ::write(out_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd fd{out_, POLLOUT, 0};
-      ::poll(&fd, 1, -1);
+      waitReady(out_, POLLOUT, std::nullopt);
       continue;
     }
     // A terminal that has gone away is noticed on the input side.
@@ -283,14 +283,8 @@ void TerminalHost::takeLastAnswers() {
     if (acknowledges_ && answers_.answers().statusReports < statusAsked_ && at - askedAt_ < kTakeWait) return true;
     return answersOpen_ && !answers_.settled() && at < answersSentAt_ + kAnswerWait;
   };
-  while (coming()) {
-    const double left = until - realTime();
-    if (left <= 0) return;
-    pollfd fd{in_, POLLIN, 0};
-    const timespec ts = toTimespec(left);
-    const int ready = ::ppoll(&fd, 1, &ts, nullptr);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !readSome(realTime())) return;
+  while (coming() && realTime() < until) {
+    if (!waitReady(in_, POLLIN, until) || !readSome(realTime())) return;
   }
 }
 
