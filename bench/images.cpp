@@ -29,7 +29,7 @@
 #include "pc/machine.h"
 #include "hosts/terminal/block_mapper.h"
 #include "hosts/terminal/frame.h"
-#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "hosts/terminal/image_kitty.h"
 #include "hosts/terminal/image_layout.h"
 #include "hosts/terminal/image_sixel.h"

@@ -2,7 +2,7 @@
 // How large an image of the graphics screen is and where it stands: as
 // large as the terminal allows at the PC's 4:3 shape, centred, never in the
 // last row (an image that reaches it makes the terminal scroll).
-#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "hosts/terminal/image_frame.h"
 
 namespace platform::terminal {

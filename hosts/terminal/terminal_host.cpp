@@ -16,9 +16,11 @@
 #include "hosts/terminal/lp_printer.h"
 #include "pc/run_error.h"
 #include "hosts/terminal/frame.h"
+#include "hosts/terminal/frame_pacing.h"
 #include "hosts/terminal/image_kitty.h"
 #include "hosts/terminal/image_layout.h"
 #include "hosts/terminal/image_sixel.h"
+#include "hosts/terminal/keyboard_protocol.h"
 #include "hosts/terminal/wait_ready.h"
 
 namespace platform::terminal {

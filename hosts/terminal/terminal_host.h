@@ -17,6 +17,7 @@
 #include "hosts/terminal/curses_screen.h"
 #include "hosts/terminal/image_detect.h"
 #include "hosts/terminal/image_frame.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/signals.h"
 

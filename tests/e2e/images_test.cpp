@@ -16,7 +16,7 @@
 #include "image_terminal.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "hosts/terminal/image_layout.h"
 #include "screens.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "pc/keyboard.h"
-#include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/terminal_answers.h"
 #include "hosts/terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_check.h"
 

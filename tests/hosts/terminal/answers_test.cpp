@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/terminal_answers.h"
 
 namespace {
 

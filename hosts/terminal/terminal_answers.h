@@ -1,0 +1,105 @@
+#pragma once
+// Asking the terminal at start what it can do (show images, tell Esc apart
+// by kitty's keyboard protocol, report its status), and taking its answers
+// out of the input, so that no answer byte ever reaches the program as a
+// key.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hosts/terminal/key_decoder.h"
+
+namespace platform::terminal {
+
+// Sent once at start, in this order: the kitty graphics query, the size of a
+// cell in pixels, the keyboard protocol's flags, a status report, the device
+// attributes. Every terminal answers the device attributes, and answers in
+// the order asked, so once that answer is in nothing more is coming: a
+// terminal that answered it but not the kitty query does not show kitty
+// images, nor speaks the keyboard protocol if it left the flags unanswered.
+inline constexpr std::string_view kStartQueries =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[16t"
+    "\x1b[?u"
+    "\x1b[5n"
+    "\x1b[c";
+
+// The queries for a terminal of the given type. A terminal multiplexer
+// (tmux, screen) shows no images, and takes the kitty query, an APC
+// string, for the title of its window: it is not asked.
+std::string startQueriesFor(std::string_view terminalType);
+
+// How long answers to those queries still count: the host draws at once
+// and changes to what the terminal can do when its answers come in.
+inline constexpr double kAnswerWait = 1.0;
+
+struct CellPixels {
+  int width = 0, height = 0;
+  bool known() const { return width > 0 && height > 0; }
+  friend bool operator==(const CellPixels&, const CellPixels&) = default;
+};
+
+struct ImageAnswers {
+  bool deviceAttributes = false;  // the device attributes answer has come
+  bool sixel = false;             // ... and it lists attribute 4
+  bool kitty = false;             // the kitty query was answered OK
+  CellPixels cell;                // the cell size answer, when one came
+  // The keyboard protocol's flags, when the terminal answered for them.
+  std::optional<int> keyboardFlags;
+  // Status reports that came ("all is well", ESC [ 0 n), counted.
+  int statusReports = 0;
+};
+
+// An incremental filter over the bytes read from the terminal. It stays in
+// the input path for the whole run: an answer that arrives after the host
+// stopped waiting is still taken out.
+class TerminalAnswers {
+ public:
+  // Bytes that may still be a key (a lone Esc, ESC [ 6 ; 5 ...) wait
+  // kEscapeWait for what follows, as the key decoder's own Esc does; the
+  // head of something that can only be an answer waits this long for the
+  // rest before it is dropped, so a terminal that never finishes one
+  // cannot swallow the keys after it.
+  static constexpr double kAnswerRestWait = 1.0;
+
+  // Returns, in order and untouched, every byte of `input` (arrived at
+  // `now`) that is not part of an answer. Bytes that might begin an answer
+  // are held until the bytes after them show what they are, or their
+  // deadline passes.
+  std::string filter(std::string_view input, double now);
+
+  // When the held bytes must be decided, if any are held.
+  std::optional<double> deadline() const;
+
+  struct Released {
+    std::string keys;  // the held bytes that were a key after all
+    double since = 0;  // when they arrived
+  };
+  // Decides the held bytes once their deadline has passed: what may be a
+  // key goes on as keys; the unfinished head of an answer is dropped.
+  Released expire(double now);
+
+  bool holding() const { return !held_.empty(); }
+  // The device attributes answer, the last one asked for, is in.
+  bool settled() const { return answers_.deviceAttributes; }
+  const ImageAnswers& answers() const { return answers_; }
+
+ private:
+  enum class State { Ground, Esc, CsiStart, CsiSize, CsiStatus, CsiReply, Apc, ApcBody, ApcEsc };
+  void step(char byte, std::string& keys);
+  void notAnswer(char byte, std::string& keys);
+  void hold(char byte);
+  void complete();
+  bool mayBeKey() const;
+
+  State state_ = State::Ground;
+  std::string held_;
+  double since_ = 0, now_ = 0;
+  ImageAnswers answers_;
+};
+
+// Whether the host should still wait for the answers to queries sent at
+// `sentAt` (times in seconds on one clock).
+bool awaitingAnswers(const TerminalAnswers& answers, double sentAt, double now);
+
+}  // namespace platform::terminal
