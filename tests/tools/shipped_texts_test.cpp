@@ -35,8 +35,11 @@ std::size_t charCount(const std::string& utf8) {
   return count;
 }
 
+// A topic heading is underlined with '-'; a long topic groups its
+// headings under part headings underlined with '='.
 bool isUnderline(const std::string& line) {
-  return !line.empty() && line.find_first_not_of('-') == std::string::npos;
+  return !line.empty() && (line.find_first_not_of('-') == std::string::npos ||
+                           line.find_first_not_of('=') == std::string::npos);
 }
 
 std::string where(const TextFile& text, std::size_t index) {
