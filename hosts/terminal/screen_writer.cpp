@@ -93,14 +93,11 @@ ScreenWriter::ScreenWriter(Capabilities capabilities) : caps_(std::move(capabili
     }
 }
 
-// Formatting a capability is slow next to everything else the writer does,
-// and the same few come again and again: each is formatted once.
-const std::string& ScreenWriter::fmt(const std::string& capability, int first, int second) {
-  const auto which = static_cast<std::uint64_t>(reinterpret_cast<const char*>(&capability) -
-                                                reinterpret_cast<const char*>(&caps_));
-  const std::uint64_t key = which << 40 | static_cast<std::uint64_t>(first + 1) << 20 | static_cast<std::uint64_t>(second + 1);
-  auto [it, fresh] = formats_.try_emplace(key);
-  if (fresh) it->second = formatted(capability, first, second);
+const std::string& ScreenWriter::Formatted::operator()(int first, int second) {
+  const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
+                            static_cast<std::uint32_t>(second);
+  auto [it, fresh] = strings_.try_emplace(key);
+  if (fresh) it->second = formatted(capability_, first, second);
   return it->second;
 }
 
@@ -260,21 +257,21 @@ void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
   if (fill) penForBlank(*fill, false, pen_ ? pen_->foreground : -1);
   else if (!pen_ || pen_->reverse) penForBlank(pen_ ? pen_->background : -1, false, -1);
   if (!whole) {
-    out_ += fmt(caps_.csr, s.top, s.bottom);
+    out_ += csr_(s.top, s.bottom);
     cursor_.reset();
   }
   const int n = s.lines > 0 ? s.lines : -s.lines;
   if (s.lines > 0) {
-    out_ += fmt(caps_.cup, s.bottom, 0);
-    if (n > 1 && !caps_.indn.empty()) out_ += fmt(caps_.indn, n);
+    out_ += cup_(s.bottom, 0);
+    if (n > 1 && !caps_.indn.empty()) out_ += indn_(n);
     else
       for (int i = 0; i < n; ++i) out_ += caps_.ind;
     for (int r = s.top; r <= s.bottom - n; ++r)
       for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r + n, k));
     for (int r = s.bottom - n + 1; r <= s.bottom; ++r) erased(r, 0, columns_);
   } else {
-    out_ += fmt(caps_.cup, s.top, 0);
-    if (n > 1 && !caps_.rin.empty()) out_ += fmt(caps_.rin, n);
+    out_ += cup_(s.top, 0);
+    if (n > 1 && !caps_.rin.empty()) out_ += rin_(n);
     else
       for (int i = 0; i < n; ++i) out_ += caps_.ri;
     for (int r = s.bottom; r >= s.top + n; --r)
@@ -289,7 +286,7 @@ void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
 
 void ScreenWriter::endRegion() {
   if (!regionSet_) return;
-  out_ += fmt(caps_.csr, 0, rows_ - 1);
+  out_ += csr_(0, rows_ - 1);
   regionSet_ = false;
   cursor_.reset();
 }
@@ -441,8 +438,8 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
                            : (Pen{l.foreground, l.background, l.bold, l.reverse, l.blink} == *pen_);
         rewrite += utf8Length(l.glyph);
       }
-      const std::string& move = fmt(caps_.cup, row, g);
-      const std::string& forward = fmt(caps_.cuf, g - k);
+      const std::string& move = cup_(row, g);
+      const std::string& forward = cuf_(g - k);
       const std::size_t moveCost = forward.empty() ? move.size() : std::min(move.size(), forward.size());
       if (cheap && rewrite <= moveCost) {
         for (int i = k; i < g; ++i) writeCell(row, i, want(i));
@@ -465,13 +462,13 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
              backdrop(want(end)) == backdrop(want(k)))
         ++end;
       const int n = end - k;
-      const std::string& erase = fmt(caps_.ech, n);
+      const std::string& erase = ech_(n);
       const bool more = end < columns_ && [&] {
         for (int i = end; i < columns_; ++i)
           if (differs(i)) return true;
         return false;
       }();
-      const std::size_t after = more ? fmt(caps_.cuf, n).size() : 0;
+      const std::size_t after = more ? cuf_(n).size() : 0;
       if (erase.size() + after < static_cast<std::size_t>(n)) {
         moveTo(row, k);
         penForBlank(want(k).background, false, pen_ ? pen_->foreground : -1);
@@ -506,14 +503,14 @@ void ScreenWriter::erased(int row, int from, int to) {
 
 void ScreenWriter::moveTo(int row, int column) {
   if (cursor_ && cursor_->row == row && cursor_->column == column) return;
-  const std::string* best = &fmt(caps_.cup, row, column);
+  const std::string* best = &cup_(row, column);
   auto consider = [&](const std::string& s) {
     if (!s.empty() && s.size() < best->size()) best = &s;
   };
   static const std::string kReturn = "\r";
   if (cursor_ && cursor_->row == row) {
-    consider(fmt(caps_.hpa, column));
-    if (column > cursor_->column) consider(fmt(caps_.cuf, column - cursor_->column));
+    consider(hpa_(column));
+    if (column > cursor_->column) consider(cuf_(column - cursor_->column));
     if (column == cursor_->column - 1) consider(caps_.cub1);
     if (column == 0) consider(kReturn);
   }
@@ -537,8 +534,8 @@ void ScreenWriter::setPen(const Pen& t) {
     pieces[count++] = &caps_.op;
     p.foreground = p.background = -1;
   }
-  if (t.foreground != p.foreground) pieces[count++] = &fmt(caps_.setaf, t.foreground);
-  if (t.background != p.background) pieces[count++] = &fmt(caps_.setab, t.background);
+  if (t.foreground != p.foreground) pieces[count++] = &setaf_(t.foreground);
+  if (t.background != p.background) pieces[count++] = &setab_(t.background);
   appendMerged(out_, pieces, count);
   pen_ = t;
 }

@@ -90,7 +90,6 @@ class ScreenWriter {
   std::vector<int> enteringBackgrounds(const std::vector<Look>& wanted, const Scroll& scroll) const;
   void endRegion();
 
-  const std::string& fmt(const std::string& capability, int first, int second = 0);
   void moveTo(int row, int column);
   void setPen(const Pen& target);
   void penForBlank(int background, bool reverse, int foreground);
@@ -109,8 +108,22 @@ class ScreenWriter {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }
 
+  // A capability that takes parameters, and what it has been formatted to
+  // so far: formatting is slow next to everything else the writer does,
+  // and the same few come again and again, so each is formatted once.
+  class Formatted {
+   public:
+    explicit Formatted(const std::string& capability) : capability_(capability) {}
+    const std::string& operator()(int first, int second = 0);
+
+   private:
+    std::string capability_;
+    std::unordered_map<std::uint64_t, std::string> strings_;
+  };
+
   Capabilities caps_;
-  std::unordered_map<std::uint64_t, std::string> formats_;
+  Formatted cup_{caps_.cup}, hpa_{caps_.hpa}, cuf_{caps_.cuf}, csr_{caps_.csr}, indn_{caps_.indn}, rin_{caps_.rin},
+      ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab};
   // Each pair of PC colours as the terminal shows it.
   std::array<Look, 256> colours_{};
   int columns_ = 0, rows_ = 0;
