@@ -1,7 +1,6 @@
 #pragma once
-// The terminal's whole area as cells, built from the machine's frame, and
-// compared with what the terminal already shows so that only the cells
-// that changed are sent.
+// The terminal's whole area as cells, built from the machine's frame: what
+// the screen writer is to make the terminal show.
 #include <cstdint>
 #include <string_view>
 #include <vector>
