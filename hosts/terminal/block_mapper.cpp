@@ -172,7 +172,7 @@ Cell bestCell(const CellWeights& w, const std::vector<Pattern>& list) {
   }
   if (best == nullptr) {
     if (bestColour <= 0) return {U' ', 0, 0};
-    return {U'\u2588', pcColour(bestColour), 0};
+    return {U'\u2588', cgaPcColour(bestColour), 0};
   }
   // Lit on black shows on terminals without bright backgrounds too: a dark
   // foreground on a lit ground becomes the character of the other parts,
@@ -180,9 +180,9 @@ Cell bestCell(const CellWeights& w, const std::vector<Pattern>& list) {
   if (fg == 0) {
     const std::uint64_t other = ~best->shape();
     for (const Pattern& p : list)
-      if (p.shape() == other) return {p.glyph, pcColour(bg), 0};
+      if (p.shape() == other) return {p.glyph, cgaPcColour(bg), 0};
   }
-  return {best->glyph, pcColour(fg), pcColour(bg)};
+  return {best->glyph, cgaPcColour(fg), cgaPcColour(bg)};
 }
 
 // Text found on the graphics screen, one run of cells of a text row.
@@ -280,7 +280,7 @@ void placeRun(Mapping& f, int row, int first, const std::vector<CellText>& cells
     const auto& cell = cells[static_cast<std::size_t>(i)];
     if (cell.kind != CellText::Glyph) continue;
     const std::uint8_t code = chooseCode(cell.codes, cyr > lat);
-    f.set(start + i, textRow, {cp866::glyph(code), pcColour(cell.colour), 0});
+    f.set(start + i, textRow, {cp866::glyph(code), cgaPcColour(cell.colour), 0});
   }
   // The glyphs are shown as characters; what else was drawn across their
   // cells is still shown by the cells around.
@@ -325,8 +325,6 @@ void placeText(Mapping& f, const DisplayMemory& memory) {
 }
 
 }  // namespace
-
-std::uint8_t pcColour(int cgaColour) { return cgaPcColour(cgaColour); }
 
 PictureArea pictureArea(int columns, int rows) {
   PictureArea a;

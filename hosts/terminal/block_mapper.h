@@ -25,9 +25,6 @@ struct PictureArea {
 };
 PictureArea pictureArea(int columns, int rows);
 
-// The PC colour that shows CGA colour 0..3 of the default palette.
-std::uint8_t pcColour(int cgaColour);
-
 // The whole terminal area of `columns` x `rows` cells; what lies outside
 // the picture is blank on black.
 Frame mapGraphics(const DisplayMemory& memory, int columns, int rows);

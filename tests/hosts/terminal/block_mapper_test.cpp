@@ -11,6 +11,7 @@
 #include "gfx/graphics_ops.h"
 #include "tests/gfx/pictures.h"
 #include "pc/graphics.h"
+#include "pc/palette.h"
 #include "hosts/terminal/block_mapper.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(Mapper, ALonePixelLightsThePartOfTheCellItsCentreFallsIn) {
         const std::uint64_t want = area.eighths ? p.bit : quadrantOf(p.bit);
         ASSERT_EQ(litParts(cell) & want, want) << columns << "x" << rows << " pixel " << x << "," << y;
         // Shown in its own colour, as the character or as its ground.
-        ASSERT_EQ(cell.foreground != 0 ? cell.foreground : cell.background, platform::terminal::pcColour(1 + (x + y) % 3))
+        ASSERT_EQ(cell.foreground != 0 ? cell.foreground : cell.background, platform::cgaPcColour(1 + (x + y) % 3))
             << columns << "x" << rows << " pixel " << x << "," << y;
         // Nothing lights up beyond the cells that the pixel covers.
         const int c0 = area.left + x * area.columns / 320, c1 = area.left + ((x + 1) * area.columns - 1) / 320;
