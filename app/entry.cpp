@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "app/host_texts.h"
 #include "app/run.h"
 #include "pc/cp866.h"
-#include "pc/run_error.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace {
@@ -59,22 +57,15 @@ int main() {
   int status = 0;
   try {
     TerminalHost host(hostOptions());
-    try {
-      status = runa::run(host, ".", &report);
-    } catch (const platform::ProgramExit& exit) {
-      status = exit.status;
-    }
+    status = runa::run(host, ".", &report);
     host.close();
   } catch (const NoTerminal& e) {
     std::fprintf(stderr, "%s\n", noTerminalNotice(e.reason));
     return 1;
-  } catch (const std::exception& e) {
-    // The host is gone by now, and with it the program's screen.
-    std::fprintf(stderr, "runa: %s\n", e.what());
-    return 70;
   } catch (...) {
-    std::fprintf(stderr, "runa: stopped by an unexpected failure\n");
-    return 70;
+    // The host is gone by now, and with it the program's screen.
+    std::fprintf(stderr, "%s\n", runa::stoppedReason().c_str());
+    return runa::kStoppedStatus;
   }
   repeatReport(report);
   return status;

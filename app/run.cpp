@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <exception>
+
 #include "app/procedures.h"
 #include "app/state.h"
 #include "pc/run_error.h"
@@ -19,6 +21,16 @@ int run(platform::Host& host, const std::filesystem::path& directory, std::strin
   }
   // main never returns; should it, the run ended normally.
   return 0;
+}
+
+std::string stoppedReason() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return std::string("runa: ") + e.what();
+  } catch (...) {
+    return "runa: stopped by an unexpected failure";
+  }
 }
 
 }  // namespace runa

@@ -9,8 +9,17 @@
 namespace runa {
 
 // `report`, when given, receives the error trap's one-line report (CP866),
-// empty after a normal end.
+// empty after a normal end. A host that ends the run (ProgramExit) ends
+// it here too, with the status and the report it gives.
 int run(platform::Host& host, const std::filesystem::path& directory = ".",
         std::string* report = nullptr);
+
+// The exit status of a run stopped by a failure below the program, one
+// that no error trap saw (sysexits' EX_SOFTWARE).
+inline constexpr int kStoppedStatus = 70;
+
+// What the user is told of that failure, for the exception being handled:
+// called only inside a catch block.
+std::string stoppedReason();
 
 }  // namespace runa

@@ -5,13 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "app/run.h"
 #include "pc/cp866.h"
 #include "pc/display_memory.h"
-#include "pc/run_error.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/screen_image.h"
 #include "hosts/web/screen_text.h"
@@ -39,20 +37,12 @@ EMSCRIPTEN_KEEPALIVE int runa_start(const char* directory) {
   int status = 0;
   try {
     platform::web::WebHost host;
-    try {
-      status = runa::run(host, directory, &report);
-    } catch (const platform::ProgramExit& exit) {
-      status = exit.status;
-      report = exit.report;
-    }
+    status = runa::run(host, directory, &report);
     // The error trap's one-line report as the screen showed it.
     report = platform::cp866::shownLine(report);
-  } catch (const std::exception& e) {
-    status = 70;
-    report = std::string("runa: ") + e.what();
   } catch (...) {
-    status = 70;
-    report = "runa: stopped by an unexpected failure";
+    status = runa::kStoppedStatus;
+    report = runa::stoppedReason();
   }
   pageEnded(status, report.c_str());
   return status;
