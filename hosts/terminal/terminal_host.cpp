@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
-#include <ctime>
 
 #include <algorithm>
 #include <utility>
 
 #include "pc/clock.h"
+#include "pc/local_time.h"
 #include "hosts/terminal/lp_printer.h"
 #include "pc/run_error.h"
 #include "hosts/terminal/frame.h"
@@ -427,12 +427,7 @@ double TerminalHost::now() { return realTime() * options_.clockRate; }
 
 double TerminalHost::realTime() { return monotonicSeconds(); }
 
-LocalTime TerminalHost::localTime() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
+LocalTime TerminalHost::localTime() { return systemLocalTime(); }
 
 void TerminalHost::beep() {
   if (!closed_) screen_->bell();

@@ -2,9 +2,8 @@
 
 #include <emscripten.h>
 
-#include <ctime>
-
 #include "pc/keyboard.h"
+#include "pc/local_time.h"
 
 namespace platform::web {
 namespace {
@@ -49,12 +48,7 @@ void WebHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
 
 double WebHost::now() { return emscripten_get_now() / 1000; }
 
-LocalTime WebHost::localTime() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
+LocalTime WebHost::localTime() { return systemLocalTime(); }
 
 void WebHost::beep() { pageBeep(); }
 

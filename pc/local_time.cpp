@@ -1,0 +1,14 @@
+#include "pc/local_time.h"
+
+#include <ctime>
+
+namespace platform {
+
+LocalTime systemLocalTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace platform
