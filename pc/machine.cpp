@@ -39,7 +39,7 @@ void Machine::setMode(Mode m) {
 void Machine::cls() {
   if (mode == Mode::Text) {
     const auto attr = static_cast<std::uint8_t>(background * 16 + foreground);
-    for (std::size_t i = 0; i < 4000; i += 2) {
+    for (std::size_t i = 0; i < DisplayMemory::kTextPageBytes; i += 2) {
       memory.bytes[i] = ' ';
       memory.bytes[i + 1] = attr;
     }
