@@ -34,10 +34,6 @@ class TextLines {
 // keeps it for as long as it shows or prints the lines.
 platform::OpenFile readlines(std::string_view file, float f, float n, TextLines& lines);
 
-}  // namespace runa
-
-namespace runa {
-
 // The rows of a text viewer: row yy + i (i = 1 .. vsot - 2) shows line
 // c + i from column xx + 2, in the colours in force. A line fills its row
 // up to the frame's blank column and never moves on to the next row.
