@@ -37,9 +37,7 @@ class Keyboard {
   std::size_t size() const { return keys_.size(); }
 
   // Takes the oldest key: "" when none, one character for an ordinary or
-  // assigned key, character 0 and the scan code for an extended key. A
-  // typed character that equals an assigned string comes as character 0
-  // twice: only the function key itself delivers its string.
+  // assigned key, character 0 and the scan code for an extended key.
   std::string look();
 
   // From now on function key n (1..10) delivers `text` instead of its
@@ -49,8 +47,6 @@ class Keyboard {
   void clear() { keys_.clear(); }
 
  private:
-  bool isAssigned(std::string_view text) const;
-
   std::deque<KeyEvent> keys_;
   std::array<std::string, 11> assigned_{};
 };

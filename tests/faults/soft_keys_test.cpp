@@ -1,6 +1,6 @@
 // Letters that share their code with a function key's string (a Russian
-// layout types 227 for "у"): typed, they are keys that mean nothing, so
-// they beep and change nothing; the function keys keep their strings.
+// layout types 227 for "у", 247 for "ў"): typed, they act as that key on
+// every screen that takes it, as on the PC, and beep where the key would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,27 +8,27 @@
 #include <string>
 
 #include "harness.h"
+#include "screens.h"
 
 namespace e2e {
 namespace {
 
 bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз"); }
-
-struct Letter {
-  const char* name;
-  const char* utf8;
-};
+bool helpShown(const Terminal& t) { return t.contains(U"-движение по тексту"); }
 
 // The characters 219, 227 and 247 of F1, F9 and F10, as UTF-8.
-const Letter kLetters[] = {{"█ (219, F1's)", "█"}, {"у (227, F9's)", "у"}, {"ў (247, F10's)", "ў"}};
+constexpr const char* kF1Letter = "█";
+constexpr const char* kF9Letter = "у";
+constexpr const char* kF10Letter = "ў";
 
-// Types `letter` and waits for the beep; the screen must stay as it was.
-void expectBeepOnly(Terminal& t, const Letter& letter) {
-  SCOPED_TRACE(letter.name);
+// Types `letter`, which the screen does not take: one beep, and the screen
+// stays as it was.
+void expectBeepOnly(Terminal& t, const char* letter) {
+  SCOPED_TRACE(letter);
   const std::string before = t.dump();
   const int bells = t.bells();
-  t.send(letter.utf8);
+  t.send(letter);
   EXPECT_TRUE(t.waitUntil([&] { return t.bells() > bells; }, 5)) << t.dump();
   // Back at its wait for a key, with nothing more done.
   EXPECT_TRUE(t.waitForKeyWait()) << t.dump();
@@ -36,7 +36,7 @@ void expectBeepOnly(Terminal& t, const Letter& letter) {
   EXPECT_EQ(t.dump(), before);
 }
 
-TEST(SoftKeys, LettersWithAFunctionKeysCodeBeepInTheMenuAndInATopic) {
+TEST(SoftKeys, LettersWithAFunctionKeysCodeActAsThatKeyInTheMenuAndInATopic) {
   // No print spooler to be found, whatever this machine has.
   const SearchPath noSpooler;
   TerminalOptions options;
@@ -44,30 +44,54 @@ TEST(SoftKeys, LettersWithAFunctionKeysCodeBeepInTheMenuAndInATopic) {
   Terminal t(options);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
-  for (const Letter& letter : kLetters) expectBeepOnly(t, letter);
+  const int bells = t.bells();
+  // The menu takes F1 and F10 but not F9: у beeps there, as F9 does.
+  expectBeepOnly(t, kF9Letter);
   ASSERT_TRUE(menuShown(t)) << t.dump();
+  t.send(kF1Letter);
+  ASSERT_TRUE(t.waitUntil([&] { return helpShown(t) && !menuShown(t); })) << t.dump();
+  t.send(kF10Letter);
+  ASSERT_TRUE(t.waitUntil([&] { return menuShown(t); })) << t.dump();
 
   t.send("\r");
   ASSERT_TRUE(t.waitUntil([&] { return inTopic(t); })) << t.dump();
-  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
-  for (const Letter& letter : kLetters) expectBeepOnly(t, letter);
-  ASSERT_TRUE(inTopic(t)) << t.dump();
-  // Nothing was printed and nothing failed: no log was written.
-  EXPECT_FALSE(t.waitExit(0.2)) << t.dump();
-  EXPECT_FALSE(std::filesystem::exists(t.directory() / "runa-!!!.err"));
-
-  // F1 still opens the help, F10 closes it; F9 still prints (there is no
-  // spooler on the program's PATH, so the run ends in error 68 at line 101).
-  t.send("\x1bOP");
-  ASSERT_TRUE(t.waitUntil([&] { return !inTopic(t) && t.contains(U"-движение по тексту"); })) << t.dump();
-  t.send("\x1b[21~");
+  t.send(kF1Letter);
+  ASSERT_TRUE(t.waitUntil([&] { return helpShown(t) && !inTopic(t); })) << t.dump();
+  t.send(kF10Letter);
   ASSERT_TRUE(t.waitUntil([&] { return inTopic(t); })) << t.dump();
-  t.send("\x1b[20~");
+  EXPECT_EQ(t.bells(), bells + 1);
+  // у prints the topic as F9 would; there is no spooler on the program's
+  // PATH, so the run ends in error 68 at line 101.
+  t.send(kF9Letter);
   const auto status = t.waitExit();
   ASSERT_TRUE(status) << t.dump();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 68);
   EXPECT_TRUE(t.contains(U"Возникла ошибка N  68  в строке 101")) << t.dump();
+}
+
+// ў in the menu leaves the program as F10 does: through the farewell, which
+// draws itself whole and waits for a key, then status 0.
+TEST(SoftKeys, TheLetterOfF10InTheMenuLeavesThroughTheFarewell) {
+  const auto waits = headlessKeyWaits({platform::charKey(' '), platform::charKey(' '), platform::charKey(247)});
+  ASSERT_FALSE(waits.empty());
+  ASSERT_EQ(waits.back().mode, platform::Mode::Graphics);
+  Terminal t;
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+  const int bells = t.bells();
+  t.send(kF10Letter);
+  ASSERT_TRUE(t.waitUntil([&] { return !menuShown(t); })) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait(60)) << t.dump();
+  std::string report;
+  EXPECT_EQ(differingCells(t, waits.back(), &report), 0) << report;
+  t.send(" ");
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status) << t.dump();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(t.bells(), bells);
+  expectRestored(t);
 }
 
 }  // namespace

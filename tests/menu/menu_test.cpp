@@ -205,8 +205,6 @@ TEST_F(Menu, TheBarFollowsTheCursorKeysAndStopsAtBothEnds) {
 TEST_F(Menu, KeysWithoutAMeaningHereBeepOnceEach) {
   const KeyEvent keys[] = {charKey('a'),     charKey('5'),  charKey(' '), charKey(9),
                            charKey(8),       charKey(227),  functionKey(9), functionKey(2),
-                           // the characters F1 and F10 carry, typed as letters
-                           charKey(219),     charKey(247),
                            extendedKey(scan::kLeft), extendedKey(scan::kInsert), extendedKey(45)};
   host.keyOnWait(kDown);
   for (const KeyEvent& key : keys) host.keyOnWait(key);
@@ -309,6 +307,7 @@ TEST(MenuRun, EveryWayOutEndsWithStatusZero) {
   } cases[] = {
       {"Esc", {kEsc}},
       {"F10", {functionKey(10)}},
+      {"the character F10 carries (ў on a Russian layout)", {charKey(247)}},
       {"Enter on the last entry", {kEnd, kEnter}},
       {"Enter on the last entry after a PgDn", {kDown, kPgDn, kEnter}},
   };

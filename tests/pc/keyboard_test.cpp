@@ -37,22 +37,24 @@ TEST(Keyboard, AssignedFunctionKeysDeliverTheirCharacter) {
   EXPECT_EQ(kb.look(), std::string(1, static_cast<char>(227)));
 }
 
-TEST(Keyboard, ATypedCharacterEqualToAnAssignedStringIsAKeyWithoutMeaning) {
+// A typed character that equals a function key's string is that string:
+// the program takes it for the function key, as on the PC.
+TEST(Keyboard, ATypedCharacterEqualToAnAssignedStringIsThatString) {
   Keyboard kb;
   const std::string f9(1, static_cast<char>(227));
   kb.assign(9, f9);
-  kb.assign(2, "ab");
   kb.push(charKey(227));
   kb.push(functionKey(9));
   kb.push(charKey(228));
-  kb.push(charKey('a'));  // only a whole string counts
-  EXPECT_EQ(kb.look(), std::string(2, '\0'));
+  EXPECT_EQ(kb.look(), f9);
   EXPECT_EQ(kb.look(), f9);
   EXPECT_EQ(kb.look(), std::string(1, static_cast<char>(228)));
-  EXPECT_EQ(kb.look(), "a");
-  // The assignment taken back, the letter is a letter again.
+  // The assignment taken back, the key is its extended key again and the
+  // letter is still the letter.
   kb.assign(9, "");
+  kb.push(functionKey(9));
   kb.push(charKey(227));
+  EXPECT_EQ(kb.look(), (std::string{'\0', char{67}}));
   EXPECT_EQ(kb.look(), f9);
 }
 

@@ -185,27 +185,24 @@ TEST_F(Viewer, HelpOverTheTopicKeepsItsView) {
 }
 
 // The characters that F1, F9 and F10 carry, typed as ordinary keys (a
-// Russian layout gives 227 for one of its letters), are keys without a
-// meaning on every screen: they beep and change nothing. The function keys
-// themselves still do what they do.
-TEST_F(Viewer, TheCharactersOfF1F9AndF10TypedAsLettersOnlyBeep) {
+// Russian layout gives 227 for one of its letters), do what those keys do
+// on every screen that takes them, and beep where the key would.
+TEST_F(Viewer, TheCharactersOfF1F9AndF10ActAsThoseKeys) {
   const KeyEvent f1 = platform::charKey(219), f9 = platform::charKey(227), f10 = platform::charKey(247);
-  host.press({f1, f9, f10});  // menu: three beeps
+  host.press({f1, f1, f10});  // menu: help opens, F1 beeps in it, F10 closes it
   host.choose(k21);
-  host.press({f9, f1, f10, kF9, kF1});  // topic: three beeps, a print, the help
-  host.press({f10, kF10, kF10, kF10});  // help: a beep, back; topic: back; menu: end
+  host.press({f9, f1, f9, f10, f10, f10});  // topic: print, help (F9 beeps), back, menu, end
   EXPECT_EQ(run(), 0);
   const auto screens = host.keyScreens();
-  ASSERT_EQ(screens.size(), 14u);
-  for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(page0(screens[i]), page0(screens[0])) << i;
+  ASSERT_EQ(screens.size(), 11u);
+  EXPECT_EQ(windowText(screens[1]), expectedWindow(helpLine, 2, 40));
+  EXPECT_EQ(page0(screens[3]), page0(screens[0]));
   EXPECT_EQ(windowText(screens[5]), expectedWindow(lectureLine, 21, 41));
-  for (std::size_t i = 6; i <= 9; ++i) EXPECT_EQ(page0(screens[i]), page0(screens[5])) << i;
-  EXPECT_EQ(windowText(screens[10]), expectedWindow(helpLine, 42, 76));
-  EXPECT_EQ(page0(screens[11]), page0(screens[10]));
-  EXPECT_EQ(page0(screens[12]), page0(screens[5]));
-  EXPECT_EQ(cells(screens[13], 8, 24, 34), platform::cp866::fromUtf8("Белки крови").value_or(""));
-  EXPECT_EQ(host.beeps(), 7);
-  // Only F9 printed, once.
+  EXPECT_EQ(page0(screens[6]), page0(screens[5]));
+  EXPECT_EQ(windowText(screens[7]), expectedWindow(helpLine, 42, 76));
+  EXPECT_EQ(windowText(screens[9]), expectedWindow(lectureLine, 21, 41));
+  EXPECT_EQ(cells(screens[10], 8, 24, 34), platform::cp866::fromUtf8("Белки крови").value_or(""));
+  EXPECT_EQ(host.beeps(), 2);
   std::string copy;
   for (int r = 21; r <= 41; ++r) copy += lectureLine(r) + "\r\n";
   EXPECT_EQ(host.printerDevice.bytes, copy);

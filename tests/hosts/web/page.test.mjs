@@ -82,7 +82,7 @@ describe('the page around the screen', { concurrency: true }, () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test('keys the browser keeps for itself reach the program, Alt+1 is F1, and a typed у is no F9', async () => {
+  test('keys the browser keeps for itself reach the program, Alt+1 is F1, and a typed у prints as F9 does', async () => {
     const keys = ['Space', 'Space', 'Enter', 'F5', 'F10', 'Enter', 'F1', 'Escape', 'c227', 'F9'];
     const run = oracle(keys);
     const page = await openPage(browser, {
@@ -116,17 +116,19 @@ describe('the page around the screen', { concurrency: true }, () => {
     await expectScreen(page, run.waits[7], run.font, 'Alt+1: the viewer help');
     await page.keyboard.press('Escape');
     await expectScreen(page, run.waits[8], run.font, 'the topic');
-    // у types 227 in CP866, the string the program gives F9: as a typed
-    // letter it means nothing, as on the headless host.
+    // у types 227 in CP866, the string the program gives F9: typed, it
+    // prints the topic as F9 does, as on the PC and the headless host.
     const session = await page.createCDPSession();
     for (const type of ['keyDown', 'keyUp'])
       await session.send('Input.dispatchKeyEvent', { type, key: 'у', code: 'KeyE', text: type === 'keyDown' ? 'у' : undefined });
-    await expectScreen(page, run.waits[9], run.font, 'у: nothing printed');
-    await page.keyboard.press('F9');
     await page.waitForFunction(() => window.printedJobs.length > 0);
-    await expectScreen(page, run.waits[10], run.font, 'F9: printed');
-    assert.deepEqual(await page.evaluate(() => window.printedJobs), [cp866Text(run.printed).replace(/\r\n/g, '\n')]);
-    assert.equal(run.jobs, 1);
+    await expectScreen(page, run.waits[9], run.font, 'у: printed');
+    await page.keyboard.press('F9');
+    await page.waitForFunction(() => window.printedJobs.length > 1);
+    await expectScreen(page, run.waits[10], run.font, 'F9: printed again');
+    assert.equal(run.jobs, 2);
+    const job = cp866Text(run.printed.subarray(0, run.printed.length / 2)).replace(/\r\n/g, '\n');
+    assert.deepEqual(await page.evaluate(() => window.printedJobs), [job, job]);
     const refused = await page.evaluate(() => window.refused);
     for (const key of ['F5', 'F10', 'Enter', 'Escape', '1', 'у']) {
       const seen = refused.filter(([k]) => k === key);
