@@ -111,7 +111,7 @@ std::string ScreenWriter::update(const Frame& frame) {
   // The least that drawing the frame on a cleared screen can take: the
   // clear, and every character but the blanks (which the clear may give).
   // The bottom right cell is not counted: where writing it would scroll
-  // the screen, it is left alone.
+  // the screen, it may have to be left alone.
   std::size_t clearedLeast = caps_.clear.size();
   wanted_.clear();
   wanted_.reserve(frame.cells().size());
@@ -557,25 +557,70 @@ void ScreenWriter::penForBlank(int background, bool reverse, int foreground) {
 
 void ScreenWriter::writeCell(int row, int column, const Look& look) {
   // With automatic margins and no deferred wrap, the last cell of the last
-  // row would scroll the screen: margins off for it, or left alone.
+  // row would scroll the screen: margins off for it, or the cell pushed
+  // into place from the left, or else left alone.
   const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
   const bool guard = lastCell && caps_.am && !caps_.xenl;
   if (guard && (caps_.rmam.empty() || caps_.smam.empty())) {
-    show(row, column, look);
+    if (!pushIntoLastCell(row, look)) show(row, column, look);
     return;
   }
-  if (isBlank(look)) penForBlank(look.background, look.reverse, look.foreground);
-  else setPen(Pen{look.foreground, look.background, look.bold, look.reverse, look.blink});
-  if (guard) out_ += caps_.rmam;
-  cp866::appendUtf8(out_, look.glyph);
-  if (guard) out_ += caps_.smam;
-  Look shown = look;
-  if (isBlank(look) && pen_) shown = Look{U' ', pen_->foreground, pen_->background, pen_->bold, pen_->reverse, pen_->blink};
-  show(row, column, shown);
+  if (guard) {
+    setPenFor(look);
+    out_ += caps_.rmam;
+    cp866::appendUtf8(out_, look.glyph);
+    out_ += caps_.smam;
+    show(row, column, asWritten(look));
+  } else {
+    put(row, column, look);
+  }
   // Past the last column the cursor waits to wrap, or has: either way it
   // is not known where the next character would go.
   if (column + 1 >= columns_) cursor_.reset();
   else cursor_ = Cursor{row, column + 1};
+}
+
+void ScreenWriter::setPenFor(const Look& look) {
+  if (isBlank(look)) penForBlank(look.background, look.reverse, look.foreground);
+  else setPen(Pen{look.foreground, look.background, look.bold, look.reverse, look.blink});
+}
+
+// A blank shows the whole pen it was written in, not only its background.
+ScreenWriter::Look ScreenWriter::asWritten(const Look& look) const {
+  if (!isBlank(look) || !pen_) return look;
+  return Look{U' ', pen_->foreground, pen_->background, pen_->bold, pen_->reverse, pen_->blink};
+}
+
+void ScreenWriter::put(int row, int column, const Look& look) {
+  setPenFor(look);
+  cp866::appendUtf8(out_, look.glyph);
+  show(row, column, asWritten(look));
+}
+
+// A terminal that wraps as soon as its last column is written, and cannot
+// be told not to, scrolls when the bottom right cell is written. The cell
+// goes one column to its left instead, and the cell that stands there is
+// written again in front of it by inserting (one blank inserted, or insert
+// mode): that pushes it into the last column, and the cursor never gets
+// past it. Whether the terminal can do that.
+bool ScreenWriter::pushIntoLastCell(int row, const Look& look) {
+  const int before = columns_ - 2;
+  if (before < 0) return false;
+  const Look left = shownAt(row, before);
+  if (left.glyph == 0) return false;
+  const std::string& insertBlank = caps_.ich1.empty() ? ich_(1) : caps_.ich1;
+  const bool insertMode = !caps_.smir.empty() && !caps_.rmir.empty();
+  if (insertBlank.empty() && !insertMode) return false;
+  moveTo(row, before);
+  put(row, columns_ - 1, look);
+  cursor_ = Cursor{row, before + 1};
+  moveTo(row, before);
+  const bool byBlank = !insertBlank.empty() && (!insertMode || insertBlank.size() <= caps_.smir.size() + caps_.rmir.size());
+  out_ += byBlank ? insertBlank : caps_.smir;
+  put(row, before, left);
+  if (!byBlank) out_ += caps_.rmir;
+  cursor_ = Cursor{row, before + 1};
+  return true;
 }
 
 }  // namespace platform::terminal

@@ -94,6 +94,11 @@ class ScreenWriter {
   void setPen(const Pen& target);
   void penForBlank(int background, bool reverse, int foreground);
   void writeCell(int row, int column, const Look& look);
+  void setPenFor(const Look& look);
+  Look asWritten(const Look& look) const;
+  // Writes the cell's glyph where the cursor stands, in its pen.
+  void put(int row, int column, const Look& look);
+  bool pushIntoLastCell(int row, const Look& look);
   void erased(int row, int from, int to);
   // Sets a cell as the terminal shows it; while ways are tried, the row it
   // stands in is kept as it was, to be put back.
@@ -123,7 +128,7 @@ class ScreenWriter {
 
   Capabilities caps_;
   Formatted cup_{caps_.cup}, hpa_{caps_.hpa}, cuf_{caps_.cuf}, csr_{caps_.csr}, indn_{caps_.indn}, rin_{caps_.rin},
-      ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab};
+      ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab}, ich_{caps_.ich};
   // Each pair of PC colours as the terminal shows it.
   std::array<Look, 256> colours_{};
   int columns_ = 0, rows_ = 0;

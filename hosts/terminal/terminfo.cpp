@@ -52,6 +52,10 @@ Capabilities readCapabilities(ColourDepth depth) {
   c.op = capabilityString("op");
   c.rmam = capabilityString("rmam");
   c.smam = capabilityString("smam");
+  c.ich1 = capabilityString("ich1");
+  c.ich = capabilityString("ich");
+  c.smir = capabilityString("smir");
+  c.rmir = capabilityString("rmir");
   c.bce = flag("bce");
   c.am = flag("am");
   c.xenl = flag("xenl");

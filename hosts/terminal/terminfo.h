@@ -19,6 +19,9 @@ struct Capabilities {
   std::string sgr0, bold, rev, blink, setaf, setab, op;
   // Automatic margins off and on (for the bottom right cell).
   std::string rmam, smam;
+  // Inserting: one blank, some blanks, insert mode on and off (the bottom
+  // right cell where the margins cannot be turned off).
+  std::string ich1, ich, smir, rmir;
   // Erasing fills with the background colour in force.
   bool bce = false;
   // Writing the last column wraps (am), but only with the next character

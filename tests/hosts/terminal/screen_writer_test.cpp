@@ -25,13 +25,14 @@ class Screen {
  public:
   // `wrapsAtOnce`: the entry as if it lacked the deferred wrap (xenl), as
   // some old terminals that have scrolling regions do; libvterm itself
-  // always defers the wrap.
-  explicit Screen(const char* type, bool wrapsAtOnce = false) {
+  // always defers the wrap. `without`: capabilities taken out of the entry.
+  explicit Screen(const char* type, bool wrapsAtOnce = false, std::initializer_list<std::string Capabilities::*> without = {}) {
     int error = 0;
     if (setupterm(type, -1, &error) != OK) throw std::runtime_error(std::string("no terminfo entry ") + type);
     const int colours = tigetnum("colors");
     caps_ = readCapabilities(depthFor(colours > 0 ? colours : 0));
     if (wrapsAtOnce) caps_.xenl = false;
+    for (const auto capability : without) (caps_.*capability).clear();
     writer_.emplace(caps_);
     // The strings are the writer's own now; the entry goes.
     del_curterm(cur_term);
@@ -39,16 +40,29 @@ class Screen {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
+    // A second terminal that only follows where glyphs are put.
+    tracker_ = vterm_new(kRows, kColumns);
+    vterm_set_utf8(tracker_, 1);
+    VTermState* state = vterm_obtain_state(tracker_);
+    vterm_state_set_callbacks(state, tracking(), this);
+    vterm_state_reset(state, 1);
   }
-  ~Screen() { vterm_free(vt_); }
+  ~Screen() {
+    vterm_free(tracker_);
+    vterm_free(vt_);
+  }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
   std::string show(const Frame& f) {
     const std::string bytes = writer_->update(f);
     vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_input_write(tracker_, bytes.data(), bytes.size());
     return bytes;
   }
+  // How many glyphs were written into the bottom right cell itself, which
+  // on a terminal that wraps at once scrolls the screen.
+  int cornerWrites() const { return cornerWrites_; }
   ScreenWriter& writer() { return *writer_; }
   const Capabilities& caps() const { return caps_; }
 
@@ -88,13 +102,32 @@ class Screen {
   }
 
  private:
+  static int putGlyph(VTermGlyphInfo*, VTermPos pos, void* user) {
+    if (pos.row == kRows - 1 && pos.col == kColumns - 1) ++static_cast<Screen*>(user)->cornerWrites_;
+    return 1;
+  }
+  static const VTermStateCallbacks* tracking() {
+    static const VTermStateCallbacks callbacks = [] {
+      VTermStateCallbacks c{};
+      c.putglyph = &putGlyph;
+      // Only positions are followed: moving and erasing cells is taken as done.
+      c.scrollrect = [](VTermRect, int, int, void*) { return 1; };
+      c.moverect = [](VTermRect, VTermRect, void*) { return 1; };
+      c.erase = [](VTermRect, int, void*) { return 1; };
+      return c;
+    }();
+    return &callbacks;
+  }
+
   std::optional<ScreenWriter> writer_;
   Capabilities caps_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  VTerm* tracker_ = nullptr;
+  int cornerWrites_ = 0;
 };
 
-const char* const kTypes[] = {"xterm-256color", "xterm-16color", "xterm", "linux", "screen", "tmux-256color", "vt100"};
+const char* const kTypes[] = {"xterm-256color", "xterm-16color", "xterm", "linux", "screen", "tmux-256color", "vt100", "ansi"};
 
 constexpr char32_t kGlyphs[] = {U' ', U' ', U' ', U'a', U'Ж', U'█', U'║', U'▄', U'.'};
 
@@ -236,6 +269,57 @@ TEST(ScreenWriter, ATerminalThatWrapsAtOnceIsGivenNoScrollingRegion) {
     ASSERT_EQ(s.differences(f, &report), 0) << report;
     EXPECT_EQ(bytes.find(formatted(s.caps().csr, 2, 21)), std::string::npos) << "a region set";
   }
+}
+
+// A terminal that wraps as soon as its last column is written and whose
+// margins cannot be turned off (ansi) would scroll the screen when its
+// bottom right cell is written. The cell is never written there: it is
+// written a column to its left and pushed into place by what is inserted
+// in front of it (a blank, or the cell before it in insert mode), and
+// where the terminal can insert nothing it is left alone.
+TEST(ScreenWriter, TheBottomRightCellIsPushedIntoPlaceWhereWritingItWouldScroll) {
+  using C = Capabilities;
+  const struct {
+    const char* what;
+    const char* type;
+    std::initializer_list<std::string C::*> without;
+    bool drawn;
+  } cases[] = {
+      {"ansi, which inserts some blanks", "ansi", {}, true},
+      {"one blank inserted", "linux", {&C::rmam, &C::smam, &C::ich}, true},
+      {"insert mode", "xterm-256color", {&C::rmam, &C::smam, &C::ich, &C::ich1}, true},
+      {"nothing to insert with", "xterm-256color", {&C::rmam, &C::smam, &C::ich, &C::ich1, &C::smir}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen s(c.type, true, c.without);
+    ASSERT_TRUE(s.caps().am && !s.caps().xenl && s.caps().rmam.empty());
+    std::mt19937 random(5);
+    Frame f = randomFrame(random);
+    for (int step = 0; step < 12; ++step) {
+      SCOPED_TRACE(step);
+      // The last two cells, the one before them, or the whole screen anew.
+      if (step % 4 == 3) f = randomFrame(random);
+      f.at(kColumns - 1, kRows - 1) = randomCell(random);
+      if (step % 2 == 0) f.at(kColumns - 2, kRows - 1) = randomCell(random);
+      s.show(f);
+      std::string report;
+      const int wrong = s.differences(f, &report);
+      if (c.drawn) {
+        ASSERT_EQ(wrong, 0) << report;
+      } else {
+        ASSERT_LE(wrong, 1) << report;
+      }
+    }
+    EXPECT_EQ(s.cornerWrites(), 0);
+  }
+  // Where the margins can be turned off, the cell is written in its place
+  // (which the count above would see).
+  Screen s("xterm-256color", true);
+  Frame f(kColumns, kRows);
+  f.at(kColumns - 1, kRows - 1).glyph = U'a';
+  s.show(f);
+  EXPECT_EQ(s.cornerWrites(), 1);
 }
 
 // Between frames the attributes are never reset, and a colour that stays
