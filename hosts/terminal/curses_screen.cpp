@@ -33,6 +33,13 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // The host reads the keyboard itself; ncurses must not look at it.
   typeahead(-1);
   curs_set(0);
+  // ncurses keeps its start-up output (the alternate screen, the character
+  // sets, the margins, an attribute reset) in a buffer of its own, which
+  // curs_set flushes only where the terminal can hide the cursor. The
+  // writer writes past that buffer: left there, the start-up would go out
+  // with the first bell, in the middle of the run, and undo what the frames
+  // had set. A delay of nothing sends no padding and flushes the buffer.
+  delay_output(0);
   // The colours are the writer's business; ncurses' own colour pairs (and
   // the resets they bring) are never started.
   const int colours = tigetnum("colors");

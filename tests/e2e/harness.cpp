@@ -167,12 +167,25 @@ void Terminal::feed(const char* bytes, std::size_t length) {
   // to the screen whole, with the next read.
   shown.insert(0, unfinished_);
   unfinished_.clear();
+  // xterm's first way to the alternate screen and back (mode 47, which
+  // older terminfo entries such as xterm-r6 and xterm-mono use) is not
+  // libvterm's: it is given as the mode libvterm knows, whole.
+  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"\x1b[?47h", "\x1b[?1047h"},
+                                 std::pair<std::string_view, std::string_view>{"\x1b[?47l", "\x1b[?1047l"}})
+    for (auto at = shown.find(from); at != std::string::npos; at = shown.find(from, at + to.size()))
+      shown.replace(at, from.size(), to);
+  for (std::size_t back = std::min<std::size_t>(5, shown.size()); back > 0; --back)
+    if (std::string_view("\x1b[?47").substr(0, back) == std::string_view(shown).substr(shown.size() - back)) {
+      unfinished_ = shown.substr(shown.size() - back);
+      shown.resize(shown.size() - back);
+      break;
+    }
   for (std::size_t back = 1; back <= 3 && back <= shown.size(); ++back) {
     const auto byte = static_cast<unsigned char>(shown[shown.size() - back]);
     if ((byte & 0xC0) == 0x80) continue;
     const std::size_t need = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
     if (need > back) {
-      unfinished_ = shown.substr(shown.size() - back);
+      unfinished_.insert(0, shown.substr(shown.size() - back));
       shown.resize(shown.size() - back);
     }
     break;
@@ -349,6 +362,7 @@ ShownCell Terminal::cell(int row, int column, const runatest::PcScreen& pc) cons
   out.glyph = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
   out.bold = c.attrs.bold != 0;
   out.blink = c.attrs.blink != 0;
+  out.reverse = c.attrs.reverse != 0;
   auto colour = [&](VTermColor colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) {

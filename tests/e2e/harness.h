@@ -31,11 +31,13 @@ struct ShownCell {
   int foreground = -1, background = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 // How many colours the terminal type offers; it decides how colours
-// read back are turned into PC colours.
-enum class Palette { Ansi8, Ansi16, Colours256 };
+// read back are turned into PC colours. A terminal without colours (Mono)
+// tells its cells apart by reverse video and bold alone.
+enum class Palette { Mono, Ansi8, Ansi16, Colours256 };
 
 class Terminal;
 
@@ -130,6 +132,7 @@ class Terminal {
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
+  Palette palette() const { return options_.palette; }
   // Row and column from 0; colours read back as PC colours by `pc`.
   ShownCell cell(int row, int column, const runatest::PcScreen& pc = runatest::kPcScreen) const;
   std::u32string row(int r) const;

@@ -168,6 +168,32 @@ TEST(KeyboardProtocol, TheProgramTakesEscAsSentAndGivesTheFlagsBack) {
   EXPECT_EQ(received->mainScreen, KeyboardModes{});
 }
 
+// A terminal without a way to hide the cursor that speaks kitty's keyboard
+// protocol (kitty with TERM=xterm-mono): the flags are pushed on the
+// program's screen and popped there, so neither screen keeps them.
+TEST(KeyboardProtocol, WithoutAWayToHideTheCursorTheFlagsStillLandOnTheProgramsScreen) {
+  TerminalOptions options;
+  options.type = "xterm-mono";
+  options.palette = Palette::Mono;
+  const auto received = script(options, untouchedTerminal(keyboardTerminal()));
+  Terminal t(options);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  ASSERT_TRUE(t.waitUntil([&] { return received->keyboardPushes == 1; })) << "no flags pushed";
+  EXPECT_TRUE(received->alternate);
+  EXPECT_EQ(received->keyboardFlags(), 1);
+  t.send("x");
+  t.send("\x1b[27u");
+  ASSERT_TRUE(t.waitUntil([&] { return !t.contains(U"-вверх/вниз"); })) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+  t.send("\r");
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << t.dump();
+  EXPECT_EQ(received->keyboardPops, 1);
+  EXPECT_FALSE(received->alternate);
+  EXPECT_EQ(received->mainScreen, KeyboardModes{});
+  EXPECT_EQ(received->alternateScreen, KeyboardModes{});
+}
+
 // A terminal that answers nothing, and one that answers all but the flags:
 // nothing is pushed or popped, and keys come in their old forms, a lone Esc
 // after its short wait and Esc before a letter as Alt with it.

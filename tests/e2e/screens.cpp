@@ -51,6 +51,20 @@ std::u32string tooSmallNotice(int columns, int rows) {
 
 bool clockCell(const Centred& at, int column, int row) { return clockField(row - at.top + 1, column - at.left + 1); }
 
+double luminance(const runatest::PcScreen& pc, int colour) {
+  const runatest::Rgb& c = pc.colours[static_cast<std::size_t>(colour & 15)];
+  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+// A terminal without colours still tells the PC's light cells from its
+// dark ones: a cell whose background is lighter than its text is shown in
+// reverse video, bright text on a dark background in bold.
+bool sameWithoutColours(const ShownCell& shown, const ShownCell& want, const runatest::PcScreen& pc) {
+  const bool reverse = luminance(pc, want.background) > luminance(pc, want.foreground);
+  if (shown.glyph != want.glyph || shown.reverse != reverse) return false;
+  return blank(want.glyph) || shown.bold == ((want.foreground & 8) != 0 && !reverse);
+}
+
 }  // namespace
 
 std::vector<platform::Snapshot> headlessKeyWaits(const std::vector<platform::KeyEvent>& keys,
@@ -114,12 +128,15 @@ int differingCells(const Terminal& t, const platform::Snapshot& expected, std::s
       if (text && place.fits && clockCell(place, x, y)) continue;
       const ShownCell& want = cells[static_cast<std::size_t>(y * t.columns() + x)];
       const ShownCell shown = t.cell(y, x, pc);
-      const bool same = shown.glyph == want.glyph && shown.background == want.background &&
-                        (blank(want.glyph) || shown.foreground == want.foreground);
+      const bool same = t.palette() == Palette::Mono
+                            ? sameWithoutColours(shown, want, pc)
+                            : shown.glyph == want.glyph && shown.background == want.background &&
+                                  (blank(want.glyph) || shown.foreground == want.foreground);
       if (same) continue;
       if (++differing <= listed)
         out << "cell (" << y << ", " << x << ") shows U+" << std::hex << static_cast<unsigned>(shown.glyph) << std::dec
-            << ' ' << shown.foreground << " on " << shown.background << ", expected U+" << std::hex
+            << ' ' << shown.foreground << " on " << shown.background << (shown.reverse ? " reversed" : "")
+            << (shown.bold ? " bold" : "") << ", expected U+" << std::hex
             << static_cast<unsigned>(want.glyph) << std::dec << ' ' << want.foreground << " on " << want.background
             << '\n';
     }
