@@ -42,8 +42,8 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   delay_output(0);
   // The colours are the writer's business; ncurses' own colour pairs (and
   // the resets they bring) are never started.
-  const int colours = tigetnum("colors");
-  writer_.emplace(readCapabilities(colours > 0 ? depthFor(colours) : ColourDepth::Mono));
+  colours_ = tigetnum("colors");
+  writer_.emplace(readCapabilities(colours_ > 0 ? depthFor(colours_) : ColourDepth::Mono));
 }
 
 CursesScreen::~CursesScreen() {

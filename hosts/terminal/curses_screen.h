@@ -49,8 +49,10 @@ class CursesScreen {
   std::string restoreBytes() const;
   // What clears the whole terminal, images drawn over the cells included.
   std::string clearBytes() const;
-  // The terminal type the screen was set up for (the terminfo name).
+  // The terminal type the screen was set up for (the terminfo name), and
+  // the colours its entry gives (0 or less: none).
   std::string typeName() const;
+  int colours() const { return colours_; }
   // Leaves the screen (idempotent).
   void end();
 
@@ -58,6 +60,7 @@ class CursesScreen {
   ::screen* screen_ = nullptr;
   std::optional<ScreenWriter> writer_;
   bool ended_ = false;
+  int colours_ = 0;
 };
 
 }  // namespace platform::terminal

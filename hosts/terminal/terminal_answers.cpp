@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_answers.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <vector>
 
 namespace platform::terminal {
@@ -204,11 +205,23 @@ TerminalAnswers::Released TerminalAnswers::expire(double now) {
   return released;
 }
 
-std::string startQueriesFor(std::string_view terminalType) {
+std::string startQueriesFor(std::string_view terminalType, int colours) {
+  const auto is = [&](std::initializer_list<std::string_view> families) {
+    for (const auto family : families)
+      if (terminalType.starts_with(family)) return true;
+    return false;
+  };
+  const bool multiplexer = is({"tmux", "screen"});
+  const bool plain = colours < 8 || is({"linux", "ansi", "pcansi", "cons25"});
   std::string queries(kStartQueries);
-  if (!terminalType.starts_with("tmux") && !terminalType.starts_with("screen")) return queries;
-  const auto kitty = queries.find("\x1b_G");
-  if (kitty != std::string::npos) queries.erase(kitty, queries.find("\x1b\\", kitty) + 2 - kitty);
+  const auto leaveOut = [&](std::string_view query) {
+    if (const auto at = queries.find(query); at != std::string::npos) queries.erase(at, query.size());
+  };
+  if (multiplexer || plain) leaveOut(kKittyGraphicsQuery);
+  if (plain) {
+    leaveOut(kCellSizeQuery);
+    leaveOut(kKeyboardFlagsQuery);
+  }
   return queries;
 }
 

@@ -23,11 +23,24 @@ inline constexpr std::string_view kStartQueries =
     "\x1b[?u"
     "\x1b[5n"
     "\x1b[c";
+// Those of them that not every terminal is asked.
+inline constexpr std::string_view kKittyGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
+static_assert(kStartQueries.find(kKittyGraphicsQuery) != std::string_view::npos &&
+              kStartQueries.find(kCellSizeQuery) != std::string_view::npos &&
+              kStartQueries.find(kKeyboardFlagsQuery) != std::string_view::npos);
 
-// The queries for a terminal of the given type. A terminal multiplexer
-// (tmux, screen) shows no images, and takes the kitty query, an APC
-// string, for the title of its window: it is not asked.
-std::string startQueriesFor(std::string_view terminalType);
+// The queries for a terminal of the given type (its terminfo name, and the
+// colours its entry gives, 0 or less for none): each only where the
+// terminal could answer it. A terminal multiplexer (tmux, screen) shows no
+// images, and takes the kitty query, an APC string, for the title of its
+// window: it is not asked that. A console (the Linux console, an ANSI
+// console) or a terminal without colours (a VT100 or VT220, a monochrome
+// xterm) is no graphical terminal of today: it shows no images and speaks
+// none of kitty's protocols, and a console or a real VT may print what it
+// does not know. It is asked only for its status and its attributes.
+std::string startQueriesFor(std::string_view terminalType, int colours);
 
 // How long answers to those queries still count: the host draws at once
 // and changes to what the terminal can do when its answers come in.

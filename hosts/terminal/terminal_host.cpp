@@ -88,7 +88,7 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   // The terminal is asked once what it can do; the first frame does not
   // wait for its answers (block characters and the Esc wait serve until
   // they come, and a terminal that never answers costs nothing).
-  writeOut(startQueriesFor(screen_->typeName()));
+  writeOut(startQueriesFor(screen_->typeName(), screen_->colours()));
   answersSentAt_ = realTime();
 }
 

@@ -168,13 +168,15 @@ TEST(KeyboardProtocol, TheProgramTakesEscAsSentAndGivesTheFlagsBack) {
   EXPECT_EQ(received->mainScreen, KeyboardModes{});
 }
 
-// A terminal without a way to hide the cursor that speaks kitty's keyboard
-// protocol (kitty with TERM=xterm-mono): the flags are pushed on the
-// program's screen and popped there, so neither screen keeps them.
+// A terminal that speaks kitty's keyboard protocol under a type that has
+// no way to hide the cursor (as kitty was found with TERM=xterm-mono, which
+// is no longer asked about the protocol; gnome-rh62 is such a type with
+// colours): the flags are pushed on the program's screen and popped there,
+// so neither screen keeps them.
 TEST(KeyboardProtocol, WithoutAWayToHideTheCursorTheFlagsStillLandOnTheProgramsScreen) {
   TerminalOptions options;
-  options.type = "xterm-mono";
-  options.palette = Palette::Mono;
+  options.type = "gnome-rh62";
+  options.palette = Palette::Ansi8;
   const auto received = script(options, untouchedTerminal(keyboardTerminal()));
   Terminal t(options);
   ASSERT_TRUE(t.reachMenu()) << t.dump();

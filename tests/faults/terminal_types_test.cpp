@@ -169,12 +169,19 @@ TEST(TerminalTypes, TheMetaModeIsLeftAsItWasFoundOnEveryWayOut) {
   }
 }
 
-TEST(TerminalTypes, AMultiplexerIsNotSentTheKittyImageQuery) {
+// Each kind of terminal is asked only what it could answer: a multiplexer
+// nothing about kitty images; a console or a terminal without colours
+// nothing about images or kitty's keyboard protocol (a console or a real
+// VT may print what it does not know); every one its status and its
+// attributes.
+TEST(TerminalTypes, EachIsAskedOnlyWhatItCouldAnswer) {
   const struct {
     const char* type;
-    bool kittyQuery;
-  } cases[] = {{"tmux-256color", false}, {"tmux", false}, {"screen", false}, {"screen-256color", false},
-               {"xterm-256color", true}};
+    bool kittyQuery, imageQueries;
+  } cases[] = {{"tmux-256color", false, true}, {"tmux", false, true},      {"screen", false, true},
+               {"screen-256color", false, true}, {"xterm-256color", true, true}, {"xterm", true, true},
+               {"linux", false, false},        {"vt100", false, false},     {"vt220", false, false},
+               {"ansi", false, false},         {"xterm-mono", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     TerminalOptions options;
@@ -182,9 +189,13 @@ TEST(TerminalTypes, AMultiplexerIsNotSentTheKittyImageQuery) {
     options.keepOutput = true;
     Terminal t(options);
     ASSERT_TRUE(t.reachMenu()) << t.dump();
-    EXPECT_EQ(t.output().find("\x1b_G") != std::string::npos, c.kittyQuery);
+    const std::string& out = t.output();
+    EXPECT_EQ(out.find("\x1b_G") != std::string::npos, c.kittyQuery);
+    EXPECT_EQ(out.find("\x1b[16t") != std::string::npos, c.imageQueries);
+    EXPECT_EQ(out.find("\x1b[?u") != std::string::npos, c.imageQueries);
     // The other questions are still asked.
-    EXPECT_NE(t.output().find("\x1b[c"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[5n"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[c"), std::string::npos);
   }
 }
 

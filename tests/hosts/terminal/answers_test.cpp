@@ -206,13 +206,40 @@ TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
 
 TEST(TerminalAnswers, AMultiplexerIsAskedEverythingButTheKittyQuery) {
   const std::string_view q = platform::terminal::kStartQueries;
-  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-256color"), q);
-  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-kitty"), q);
+  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-256color", 256), q);
+  EXPECT_EQ(platform::terminal::startQueriesFor("xterm-kitty", 256), q);
   for (const char* type : {"tmux", "tmux-256color", "screen", "screen.xterm-256color"}) {
-    const std::string asked = platform::terminal::startQueriesFor(type);
+    const std::string asked = platform::terminal::startQueriesFor(type, 8);
     EXPECT_EQ(asked.find("\x1b_G"), std::string::npos) << type;
     const auto kittyEnd = q.find("\x1b\\") + 2;
     EXPECT_EQ(asked, std::string(q.substr(0, q.find("\x1b_G"))) + std::string(q.substr(kittyEnd))) << type;
+  }
+}
+
+// A console, or a terminal without colours, could answer none of the
+// questions about images and kitty's keyboard protocol, and a console or a
+// real VT might print them: it is asked for its status and its attributes
+// alone. Any terminal of today, plain xterm's eight colours included, is
+// asked everything.
+TEST(TerminalAnswers, ATerminalIsAskedOnlyWhatItCouldAnswer) {
+  const struct {
+    const char* type;
+    int colours;
+    bool everything;
+  } cases[] = {
+      {"linux", 8, false},       {"linux-16color", 16, false}, {"ansi", 8, false},   {"pcansi", 8, false},
+      {"cons25", 8, false},      {"vt100", -1, false},         {"vt220", -1, false}, {"xterm-mono", -1, false},
+      {"xterm-r6", -1, false},   {"xterm", 8, true},           {"xterm-16color", 16, true},
+      {"xterm-kitty", 256, true}, {"foot", 256, true},          {"st", 8, true},      {"rxvt-unicode", 88, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string asked = platform::terminal::startQueriesFor(c.type, c.colours);
+    if (c.everything) {
+      EXPECT_EQ(asked, platform::terminal::kStartQueries);
+    } else {
+      EXPECT_EQ(asked, "\x1b[5n\x1b[c");
+    }
   }
 }
 
