@@ -53,7 +53,7 @@ run: build-run
 # The web page: a static site in build-web/site, compiled with emscripten;
 # the data compiler and the fonts come from the native build in build/.
 web: deps-web $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target runadata runa_font runa_font16
+	cmake --build $(BUILD) -j $(JOBS) --target runadata runa_font runa_font16 icons
 	$(EMENV) emcmake cmake -S hosts/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
 	$(EMENV) cmake --build $(WEB) -j $(JOBS)
 	@echo "The site is in $(WEB)/site/: put that folder on any web server."

@@ -12,6 +12,7 @@
 #include "pc/display_memory.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/screen_image.h"
+#include "hosts/web/screen_speech.h"
 #include "hosts/web/screen_text.h"
 #include "hosts/web/web_host.h"
 
@@ -25,6 +26,14 @@ platform::DisplayMemory asMemory(const std::uint8_t* bytes) {
   platform::DisplayMemory memory;
   std::memcpy(memory.bytes.data(), bytes, memory.bytes.size());
   return memory;
+}
+
+// Text into the page's buffer of `size` bytes, NUL-ended; its length, or 0
+// when it does not fit.
+int copyOut(const std::string& text, char* out, int size) {
+  if (static_cast<int>(text.size()) >= size) return 0;
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return static_cast<int>(text.size());
 }
 
 }  // namespace
@@ -72,8 +81,15 @@ EMSCRIPTEN_KEEPALIVE int runa_blinking(const std::uint8_t* memory, int graphics)
 EMSCRIPTEN_KEEPALIVE int runa_text(const std::uint8_t* memory, int graphics, char* out, int size) {
   std::string text;
   for (const auto& row : platform::web::screenText(asMemory(memory), modeOf(graphics))) text += row + '\n';
-  if (static_cast<int>(text.size()) >= size) return 0;
-  std::memcpy(out, text.c_str(), text.size() + 1);
-  return static_cast<int>(text.size());
+  return copyOut(text, out, size);
+}
+
+// What a screen reader should say for the change from one frame to the
+// next, as UTF-8 into `out`; the length written.
+EMSCRIPTEN_KEEPALIVE int runa_spoken(const std::uint8_t* before, int beforeGraphics, const std::uint8_t* after,
+                                     int afterGraphics, char* out, int size) {
+  const auto was = asMemory(before);
+  const auto now = asMemory(after);
+  return copyOut(platform::web::spokenChange({was, modeOf(beforeGraphics)}, {now, modeOf(afterGraphics)}), out, size);
 }
 }

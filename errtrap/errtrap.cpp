@@ -5,13 +5,12 @@
 #include "app/procedures.h"
 #include "app/state.h"
 #include "app/text.h"
+#include "errtrap/logfile.h"
 #include "errtrap/number_form.h"
 #include "pc/run_error.h"
 
 namespace runa {
 namespace {
-
-const char* const kLogName = "runa-!!!.err";
 
 // BASIC's print zones are 14 columns wide; a value starts at the next one.
 std::string zoned(std::string_view label) {
@@ -96,7 +95,7 @@ void errtrap() {
     // keeping whatever part of the record reached the log.
     pc.files.closeAll();
     const std::string report = dos("Ошибка") + numberform(static_cast<float>(failure.number)) +
-                               dos("при записи ") + kLogName;
+                               dos("при записи ") + std::string(kLogName);
     pc.print(report);
     pc.newline();
     stop(report, number);

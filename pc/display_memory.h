@@ -11,6 +11,9 @@ namespace platform {
 // What the display shows the memory as: text 80 x 25, or CGA 320 x 200.
 enum class Mode { Text, Graphics };
 
+// The PC's display is 4:3 in either mode: what a host shows keeps that shape.
+inline constexpr int kDisplayAspectWidth = 4, kDisplayAspectHeight = 3;
+
 struct DisplayMemory {
   static constexpr std::size_t kSize = 16384;
   static constexpr std::size_t kPageSize = 4096;

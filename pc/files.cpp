@@ -139,6 +139,7 @@ int FileTable::open(std::string_view name, int recordLength) {
   if (recordLength < 1) raiseError(err::kIllegalFunctionCall);
   const std::filesystem::path path = directory / std::filesystem::path(name);
 
+  announce(path, false);
   Entry e;
   e.recordLength = recordLength;
   e.writable = true;
@@ -163,15 +164,29 @@ int FileTable::open(std::string_view name, int recordLength) {
 
 int FileTable::openAppend(std::string_view name) {
   const std::filesystem::path path = directory / std::filesystem::path(name);
+  announce(path, true);
   Entry e;
   e.access = Access::Append;
   e.writable = true;
-  // Read too: the end-of-file marks are looked for before writing.
-  e.fd = openOrCreate(path, O_RDWR);
-  if (!e.fd) raiseFileError(errno);
-  lockWhole(e.fd.get());
-  positionForAppending(e.fd.get());
+  e.path = path;
+  // From here the keeper holds the file: a failure below still lets it go.
+  try {
+    // Read too: the end-of-file marks are looked for before writing.
+    e.fd = openOrCreate(path, O_RDWR);
+    if (!e.fd) raiseFileError(errno);
+    lockWhole(e.fd.get());
+    positionForAppending(e.fd.get());
+  } catch (...) {
+    e.fd.reset();
+    if (keeper) keeper->closedAppended(path);
+    throw;
+  }
   return add(std::move(e));
+}
+
+void FileTable::announce(const std::filesystem::path& path, bool appending) const {
+  if (!keeper) return;
+  if (const int failed = keeper->opening(path, appending)) raiseError(failed);
 }
 
 int FileTable::add(Entry e) {
@@ -187,8 +202,20 @@ void FileTable::close(int number) {
   if (it == open_.end()) return;
   Entry e = std::move(it->second);
   open_.erase(it);
+  if (const int failed = finish(e)) raiseError(failed);
+}
+
+void FileTable::closeAll() {
+  auto entries = std::move(open_);
+  open_.clear();
+  for (auto& [number, e] : entries) finish(e);
+}
+
+int FileTable::finish(Entry& e) const {
   const int failed = e.fd.close();
-  if (failed != 0 && e.access == Access::Append) raiseFileError(failed);
+  if (e.access != Access::Append) return 0;
+  const int kept = keeper ? keeper->closedAppended(e.path) : 0;
+  return failed != 0 ? fileErrorNumber(failed) : kept;
 }
 
 const FileTable::Entry& FileTable::entry(int number) const {

@@ -15,6 +15,25 @@ namespace platform {
 int fileErrorNumber(int errnum);
 [[noreturn]] void raiseFileError(int errnum);
 
+// A host that keeps the PC's files elsewhere than on a disk of its own (a
+// web page: files still downloading, a log kept in the browser's storage)
+// is told around each opening, and around each closing of a file opened for
+// appending.
+class FileKeeper {
+ public:
+  virtual ~FileKeeper() = default;
+  // Before `path` is opened: returns once the file is there as far as it
+  // will come (a download still arriving is waited for, blocking). For
+  // appending, the file is also brought up to date from where it is kept,
+  // and held against other copies of the program until closed(). The
+  // run-time error that stops the opening, or 0.
+  virtual int opening(const std::filesystem::path& path, bool appending) = 0;
+  // After a file opened for appending was closed: it is kept, and released
+  // to the other copies. The run-time error of a file that could not be
+  // kept (61: no room left, 70: not allowed), or 0.
+  virtual int closedAppended(const std::filesystem::path& path) = 0;
+};
+
 // A file descriptor owned by one object and closed with it.
 class UniqueFd {
  public:
@@ -46,6 +65,8 @@ class FileTable {
  public:
   // Where bare file names are looked for: the program's current directory.
   std::filesystem::path directory = ".";
+  // The host's keeper of the files, where it has one.
+  FileKeeper* keeper = nullptr;
 
   // Opens `name` for access by records of `recordLength` bytes and gives
   // its file number. Reading and writing are asked for; a file that may
@@ -85,15 +106,17 @@ class FileTable {
   std::size_t openCount() const { return open_.size(); }
 
   // Closing a number that is not open does nothing. Closing a file opened
-  // for appending raises the error of a failed close; every other close,
-  // and closeAll, end without a word.
+  // for appending raises the error of a failed close, or of a keeper that
+  // could not keep it; every other close, and closeAll, end without a word
+  // (a keeper still keeps what was appended).
   void close(int number);
-  void closeAll() { open_.clear(); }
+  void closeAll();
 
  private:
   enum class Access { Records, Append };
   struct Entry {
     UniqueFd fd;
+    std::filesystem::path path;
     Access access = Access::Records;
     int recordLength = 0;
     bool writable = false;
@@ -102,6 +125,9 @@ class FileTable {
   const Entry& entry(int number, Access access) const;
   const Entry& entry(int number) const;
   int add(Entry e);
+  void announce(const std::filesystem::path& path, bool appending) const;
+  // Closes the entry's file; the error of a failed close or keep, or 0.
+  int finish(Entry& e) const;
 
   std::map<int, Entry> open_;
   std::uint64_t nextSerial_ = 1;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "pc/display_memory.h"
+#include "pc/files.h"
 
 namespace platform {
 
@@ -70,6 +71,8 @@ class Host {
   // Whether the display can enter the graphics mode now (a PC without a
   // colour graphics adapter cannot).
   virtual bool colourGraphics() { return true; }
+  // Who keeps the files, where the host does rather than a disk of its own.
+  virtual FileKeeper* fileKeeper() { return nullptr; }
 };
 
 }  // namespace platform

@@ -9,8 +9,11 @@ void Machine::reset(Host& h) {
   mode = Mode::Text;
   keyboard = Keyboard{};
   graphics = GraphicsState{};
+  // The files of an earlier run belong to its host.
+  files.keeper = nullptr;
   files.closeAll();
   files = FileTable{};
+  files.keeper = h.fileKeeper();
   row = column = 1;
   foreground = 7;
   background = 0;

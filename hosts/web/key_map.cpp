@@ -27,7 +27,8 @@ std::optional<NamedKey> namedOf(std::string_view key) {
       if (ch < '0' || ch > '9') return std::nullopt;
       n = n * 10 + (ch - '0');
     }
-    if (n >= 1 && n <= 12) return functionKeyNamed(n);
+    // F11 and F12 stay the browser's: full screen and its tools.
+    if (n >= 1 && n <= 10) return functionKeyNamed(n);
   }
   return std::nullopt;
 }

@@ -11,6 +11,8 @@ namespace platform::web {
 
 inline constexpr int kImageWidth = 640, kImageHeight = 400;
 inline constexpr int kCellWidth = 8, kCellHeight = 16;
+// The PC's blink: 16 frames on, 16 off, at 70 frames a second.
+inline constexpr int kBlinkMilliseconds = 229;
 inline constexpr std::size_t kImageBytes = static_cast<std::size_t>(kImageWidth) * kImageHeight * 4;
 
 // Draws the screen as RGBA bytes, row by row (`rgba` holds kImageBytes).

@@ -1,12 +1,15 @@
-# Writes the service worker with the list of the site's files and a
-# version made from their contents, so that a changed site replaces the
-# copy a browser keeps.
+# Writes the service worker with the site's files, each with the SHA-256 of
+# its bytes, and a version made from them, so that a changed site replaces
+# the copy a browser keeps and nothing stale is taken for new.
 set(digests "")
 set(list "")
 foreach(f ${FILES})
   file(SHA256 ${SITE}/${f} digest)
   string(APPEND digests "${digest}")
-  string(APPEND list "  './${f}',\n")
+  string(APPEND list "  ['./${f}', '${digest}'],\n")
+  if(f STREQUAL "index.html")
+    string(APPEND list "  ['./', '${digest}'],\n")
+  endif()
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING "${version}" 0 16 RUNA_SITE_VERSION)

@@ -13,6 +13,11 @@ EM_JS(void, pagePresent, (const std::uint8_t* memory, int graphics), { Module.pa
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
 // Settles with 1 when a key arrived, 0 at the deadline (a negative one: none).
 EM_ASYNC_JS(int, pageWait, (double deadlineMs), { return await Module.page.wait(deadlineMs); });
+// The file's name in the program's folder; the run-time error that stops
+// its opening or keeping, or 0.
+EM_ASYNC_JS(int, pageOpening, (const char* name, int appending),
+            { return await Module.page.opening(UTF8ToString(name), appending !== 0); });
+EM_ASYNC_JS(int, pageClosedAppended, (const char* name), { return await Module.page.closedAppended(UTF8ToString(name)); });
 EM_JS(void, pageBeep, (), { Module.page.beep(); });
 EM_JS(void, pageTone, (double frequency, double seconds), { Module.page.tone(frequency, seconds); });
 
@@ -53,5 +58,11 @@ LocalTime WebHost::localTime() { return systemLocalTime(); }
 void WebHost::beep() { pageBeep(); }
 
 void WebHost::tone(double frequency, double seconds) { pageTone(frequency, seconds); }
+
+int WebHost::opening(const std::filesystem::path& path, bool appending) {
+  return pageOpening(path.filename().c_str(), appending ? 1 : 0);
+}
+
+int WebHost::closedAppended(const std::filesystem::path& path) { return pageClosedAppended(path.filename().c_str()); }
 
 }  // namespace platform::web

@@ -3,7 +3,8 @@
 // layer, keys come from the page's key queue, waits are promises that a key
 // or a deadline settles (the program's stack is set aside meanwhile, so
 // the page stays live), sound goes to Web Audio and print jobs to the
-// browser's print dialog.
+// browser's print dialog. Files are the page's: a data file still
+// downloading is waited for, and the log lives in the site's storage.
 #include <optional>
 
 #include "pc/host.h"
@@ -11,7 +12,7 @@
 
 namespace platform::web {
 
-class WebHost : public Host {
+class WebHost : public Host, public FileKeeper {
  public:
   void present(const DisplayMemory& memory, Mode mode) override;
   void pollKeys(Keyboard& keyboard) override;
@@ -21,6 +22,12 @@ class WebHost : public Host {
   void beep() override;
   void tone(double frequency, double seconds) override;
   PrinterDevice& printer() override { return printer_; }
+  FileKeeper* fileKeeper() override { return this; }
+
+  // The page brings the data files in while the program runs, and keeps
+  // the log in the browser's storage.
+  int opening(const std::filesystem::path& path, bool appending) override;
+  int closedAppended(const std::filesystem::path& path) override;
 
  private:
   // Moves the keys the page holds into the buffer; whether there were any.

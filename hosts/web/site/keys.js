@@ -79,9 +79,26 @@ function copying(event) {
   return selected && event.ctrlKey && (event.code === 'KeyC' || event.key === 'Insert');
 }
 
+// The row of keys beside the screen, from the program's own list: the key
+// each stands for, its label, and its name for a screen reader where the
+// label is a sign.
+export function makeButtons(row, list) {
+  for (const [key, label, spoken] of list) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.key = key;
+    button.textContent = label;
+    if (spoken) button.setAttribute('aria-label', spoken);
+    row.appendChild(button);
+  }
+}
+
 // The keyboard and the on-screen keys feed `keys` while `taking()` says
 // so; `touched` runs for every press (the browser lets sound out after one).
-export function listen(keys, buttons, { taking, touched }) {
+// Keys that mean nothing to the PC (F11, F12, the browser's own) are left
+// to the browser.
+export function listen(keys, row, { taking, touched }) {
+  const buttons = row.querySelectorAll('button');
   window.addEventListener('keydown', (event) => {
     if (event.isComposing || event.metaKey) return;
     touched();
@@ -90,8 +107,7 @@ export function listen(keys, buttons, { taking, touched }) {
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (altGraph ? 8 : 0);
     const packed = keys.map(event.key, event.code, flags);
     if (packed < 0) return;
-    // The browser keeps full screen and its developer tools.
-    if (event.key !== 'F11' && event.key !== 'F12') event.preventDefault();
+    event.preventDefault();
     keys.push(packed);
   });
   for (const button of buttons) {

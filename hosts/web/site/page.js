@@ -1,39 +1,52 @@
-// The page's side of the web host: the program started on a disk laid out
-// from the site, its screen, keys, speaker and printer, and how a run ended.
+// The page's side of the web host: the program started as soon as it is
+// here (the data files arriving meanwhile), its screen, keys, speaker,
+// printer and files, what stands beside the screen, and how a run ended.
 import { Disk } from './disk.js';
-import { Keys, listen } from './keys.js';
+import { Keys, listen, makeButtons } from './keys.js';
+import { Layout } from './layout.js';
+import { Notices } from './notices.js';
 import { Printer } from './printer.js';
 import { Screen } from './screen.js';
 import { Speaker } from './speaker.js';
 
 const DIR = '/runa';
 const boot = window.runaBoot;
+const { facts } = boot;
 const $ = (id) => document.getElementById(id);
 
-const screen = new Screen($('canvas'), $('text'), $('live'));
+const notices = new Notices($('notices'));
+const screen = new Screen({ frame: $('frame'), canvas: $('canvas'), textLayer: $('text'), live: $('live'), facts });
 const keys = new Keys();
 const speaker = new Speaker();
 const printer = new Printer($('printout'));
+makeButtons($('keys'), facts.keys);
+const layout = new Layout({
+  page: $('page'),
+  stage: $('stage'),
+  screen: $('screen'),
+  keys: $('keys'),
+  beside: $('beside'),
+  aspect: facts.aspect,
+  onFit: (size) => screen.fit(size),
+});
 let runa = null;
 let disk = null;
 let state = 'loading';
 
+// The keys show only while the program can take them.
 function setState(s) {
+  if (boot.failure) s = 'failed';
   state = s;
   document.body.dataset.state = s;
+  const hidden = s !== 'running';
+  if ($('keys').hidden !== hidden) {
+    $('keys').hidden = hidden;
+    layout.fit();
+  }
 }
+boot.onFailure(() => setState('failed'));
 
-function fit() {
-  const ended = $('ended');
-  screen.fit($('keys').offsetHeight + (ended.hidden ? 0 : ended.offsetHeight) + 24);
-}
-
-window.addEventListener('resize', () => {
-  fit();
-  screen.redraw();
-});
-
-listen(keys, document.querySelectorAll('#keys button'), {
+listen(keys, $('keys'), {
   taking: () => state === 'running',
   touched: () => speaker.allow(),
 });
@@ -46,19 +59,15 @@ function ended(status, report) {
   document.body.dataset.status = String(status);
 }
 
-async function run(files) {
-  disk.layOut(await files);
-  if (!$('ended').hidden) {
-    $('ended').hidden = true;
-    fit();
-  }
+async function run(data) {
+  disk.layOut(data);
+  $('ended').hidden = true;
   setState('running');
   await runa.ccall('runa_start', 'number', ['string'], [DIR], { async: true });
   keys.clear();
-  disk.keepLog();
+  disk.ended();
   setState('ended');
   $('ended').hidden = false;
-  fit();
   $('restart').focus();
 }
 
@@ -79,23 +88,22 @@ const page = {
   beep: () => speaker.beep(),
   tone: (frequency, seconds) => speaker.play(frequency, seconds),
   print: (text) => printer.print(text),
+  opening: (name, appending) => disk.opening(name, appending),
+  closedAppended: (name) => disk.closedAppended(name),
   ended,
 };
 
 function failed(e) {
-  setState('failed');
-  $('ended-message').textContent = `Программу не удалось запустить: ${e && e.message ? e.message : e}`;
-  $('ended').hidden = false;
-  $('restart').hidden = true;
+  boot.failed(new Error(`Программу не удалось запустить: ${e && e.message ? e.message : e}.`));
 }
 
 async function start() {
+  const { createRuna, module } = await boot.program;
   runa = await createRuna({
     page,
-    // The program was being compiled while the page loaded.
+    // The program was compiled while the page loaded.
     instantiateWasm(imports, receive) {
-      boot.program
-        .then((program) => WebAssembly.instantiate(program, imports))
+      WebAssembly.instantiate(module, imports)
         .then((instance) => receive(instance))
         .catch(failed);
       return {};
@@ -103,13 +111,25 @@ async function start() {
   });
   screen.attach(runa);
   keys.attach(runa);
-  disk = new Disk(runa.FS, DIR, { box: $('log'), link: $('log-link') });
+  disk = new Disk(runa.FS, DIR, { facts, notices, link: $('log-link'), box: $('log') });
   await run(boot.data);
 }
 
-fit();
-start().catch(failed);
+// A program that did not come has said so already.
+boot.program.then(() => start().catch(failed), () => {});
+notices.watchData(boot.data);
 
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  window.addEventListener('load', () => {
+    const hadController = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker
+      .register('sw.js')
+      .then(() => {
+        // A new version kept for the next visit, while this one runs.
+        navigator.serviceWorker.addEventListener('controllerchange', () => {
+          if (hadController) notices.newVersion();
+        });
+      })
+      .catch((e) => notices.noOfflineCopy(e));
+  });
 }

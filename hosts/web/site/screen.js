@@ -1,24 +1,32 @@
-// The PC's screen on the page: each frame the program presents drawn on the
-// canvas (by the program's own renderer) and written into the invisible
-// text layer over it; scaled by whole numbers to the window.
-const WIDTH = 640;
-const HEIGHT = 400;
-const MEMORY_SIZE = 16384;
+// The PC's screen on the page: each frame the program presents drawn by
+// the program's own renderer into the frame (its 640 x 400 pixels), then
+// onto the canvas at the size the layout gave it, in whole device pixels:
+// scaled by whole numbers where that fills the box, else scaled up by whole
+// numbers and smoothed down to the exact fit, so that it stays crisp at any
+// size. The screen's text lies invisible over it, for selection and for
+// screen readers, which hear what changed for a person.
 const TEXT_SIZE = 16384;
-// The PC's blink: 16 frames on, 16 off, at 70 frames a second.
-const BLINK_MS = 229;
 
 export class Screen {
-  constructor(canvas, textLayer, live) {
+  constructor({ frame, canvas, textLayer, live, facts }) {
+    [this.width, this.height] = facts.image;
+    this.rows = facts.rows;
+    this.memorySize = facts.memory;
+    this.blinkMs = facts.blinkMs;
+    this.frame = frame;
+    frame.width = this.width;
+    frame.height = this.height;
+    this.frameContext = frame.getContext('2d', { alpha: false });
     this.canvas = canvas;
     this.context = canvas.getContext('2d', { alpha: false });
+    this.upscaled = document.createElement('canvas');
     this.textLayer = textLayer;
     this.live = live;
-    this.memory = new Uint8Array(MEMORY_SIZE);
+    this.memory = new Uint8Array(this.memorySize);
     this.graphics = 0;
-    // The frame the text layer was last made from.
-    this.last = new Uint8Array(MEMORY_SIZE);
-    this.lastGraphics = 1;
+    // The frame a screen reader was last told of.
+    this.spokenMemory = null;
+    this.spokenGraphics = 0;
     this.presented = false;
     // A frame waits to be drawn; an animation frame is asked for; the
     // canvas was drawn in the animation frame now being made.
@@ -28,19 +36,20 @@ export class Screen {
     this.unstretched = new Set();
     this.blinkOn = true;
     this.blinkTimer = 0;
-    this.rows = [];
+    this.shown = [];
     this.frames = 0;
-    for (let r = 0; r < 25; r++) {
+    for (let r = 0; r < this.rows; r++) {
       textLayer.appendChild(document.createElement('div'));
-      this.rows.push('');
+      this.shown.push(null);
     }
   }
 
   // The program's renderer and the buffers it draws through.
   attach(runa) {
     this.runa = runa;
-    this.scratch = runa._malloc(MEMORY_SIZE);
-    this.pixels = runa._malloc(WIDTH * HEIGHT * 4);
+    this.scratch = runa._malloc(this.memorySize);
+    this.previous = runa._malloc(this.memorySize);
+    this.pixels = runa._malloc(this.width * this.height * 4);
     this.textOut = runa._malloc(TEXT_SIZE);
   }
 
@@ -49,7 +58,7 @@ export class Screen {
   // animation frame, and the graphics screen's (up to 150 a second), are
   // drawn once at the next.
   present(address, graphics) {
-    this.memory.set(this.runa.HEAPU8.subarray(address, address + MEMORY_SIZE));
+    this.memory.set(this.runa.HEAPU8.subarray(address, address + this.memorySize));
     this.graphics = graphics;
     this.presented = true;
     this.dirty = true;
@@ -80,8 +89,9 @@ export class Screen {
     const runa = this.runa;
     runa.HEAPU8.set(this.memory, this.scratch);
     runa._runa_draw(this.scratch, this.graphics, this.blinkOn ? 1 : 0, this.pixels);
-    const image = new ImageData(new Uint8ClampedArray(runa.HEAPU8.buffer, this.pixels, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
-    this.context.putImageData(image, 0, 0);
+    const bytes = new Uint8ClampedArray(runa.HEAPU8.buffer, this.pixels, this.width * this.height * 4);
+    this.frameContext.putImageData(new ImageData(bytes, this.width, this.height), 0, 0);
+    this.paint();
     this.frames++;
     if (this.frames === 1) performance.mark('runa-first-frame');
     this.showText();
@@ -89,33 +99,71 @@ export class Screen {
     this.canvas.dispatchEvent(new CustomEvent('runa-frame', { detail: { frame: this.frames, time: performance.now() } }));
   }
 
-  showText() {
-    const length = this.runa._runa_text(this.scratch, this.graphics, this.textOut, TEXT_SIZE);
-    const rows = this.runa.UTF8ToString(this.textOut, length).split('\n');
-    const changed = [];
-    const spoken = [];
-    for (let r = 0; r < 25; r++) {
-      const text = rows[r] || '';
-      const retyped = text !== this.rows[r];
-      if (retyped) {
-        this.rows[r] = text;
-        this.textLayer.children[r].textContent = text;
-        changed.push(r);
-      }
-      // A screen reader hears the rows that changed, in their letters or
-      // their colours (the bar of a menu moving).
-      if ((retyped || this.recoloured(r)) && text.trim() !== '') spoken.push(text.trim());
+  // The frame on the canvas, whose own pixels are the device's.
+  paint() {
+    const { canvas, context, width, height } = this;
+    if (canvas.width === 0 || canvas.height === 0) return;
+    const across = Math.ceil(canvas.width / width);
+    const down = Math.ceil(canvas.height / height);
+    if (canvas.width === across * width && canvas.height === down * height) {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(this.frame, 0, 0, canvas.width, canvas.height);
+      return;
     }
-    this.last.set(this.memory);
-    this.lastGraphics = this.graphics;
-    this.stretchLater(changed);
-    if (spoken.length > 0) this.live.textContent = spoken.join('\n');
+    const up = this.upscaled;
+    if (up.width !== across * width || up.height !== down * height) {
+      up.width = across * width;
+      up.height = down * height;
+      this.upContext = up.getContext('2d', { alpha: false });
+    }
+    this.upContext.imageSmoothingEnabled = false;
+    this.upContext.drawImage(this.frame, 0, 0, up.width, up.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low';
+    context.drawImage(up, 0, 0, canvas.width, canvas.height);
   }
 
-  recoloured(r) {
-    if (this.graphics || this.lastGraphics) return false;
-    for (let i = r * 160 + 1; i < r * 160 + 160; i += 2) if (this.memory[i] !== this.last[i]) return true;
-    return false;
+  // The box the layout gave the screen, in device pixels.
+  fit({ width, height }) {
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+      this.canvas.classList.toggle('exact', width % this.width === 0 && height % this.height === 0);
+      if (this.presented) this.paint();
+    }
+    this.fitText();
+  }
+
+  showText() {
+    const runa = this.runa;
+    const length = runa._runa_text(this.scratch, this.graphics, this.textOut, TEXT_SIZE);
+    const rows = runa.UTF8ToString(this.textOut, length).split('\n');
+    const changed = [];
+    for (let r = 0; r < this.rows; r++) {
+      const text = rows[r] || '';
+      if (text === this.shown[r]) continue;
+      this.shown[r] = text;
+      setRow(this.textLayer.children[r], text);
+      changed.push(r);
+    }
+    this.stretchLater(changed);
+    this.speak();
+  }
+
+  // What a person would notice changed, said once; the first frame is the
+  // page itself, read as it stands.
+  speak() {
+    const runa = this.runa;
+    if (this.spokenMemory) {
+      runa.HEAPU8.set(this.spokenMemory, this.previous);
+      const length = runa._runa_spoken(this.previous, this.spokenGraphics, this.scratch, this.graphics, this.textOut, TEXT_SIZE);
+      const said = runa.UTF8ToString(this.textOut, length);
+      if (said !== '') this.live.textContent = said;
+    } else {
+      this.spokenMemory = new Uint8Array(this.memorySize);
+    }
+    this.spokenMemory.set(this.memory);
+    this.spokenGraphics = this.graphics;
   }
 
   keepBlinking(blinking) {
@@ -123,7 +171,7 @@ export class Screen {
       this.blinkTimer = setInterval(() => {
         this.blinkOn = !this.blinkOn;
         this.redraw();
-      }, BLINK_MS);
+      }, this.blinkMs);
     } else if (!blinking && this.blinkTimer) {
       clearInterval(this.blinkTimer);
       this.blinkTimer = 0;
@@ -131,29 +179,16 @@ export class Screen {
     }
   }
 
-  // The largest whole multiple of the screen's pixels that fits the
-  // window less `below` CSS pixels, counted in the display's own pixels so
-  // that it stays crisp.
-  fit(below) {
-    const ratio = window.devicePixelRatio || 1;
-    const across = window.innerWidth * ratio;
-    const down = Math.max(0, window.innerHeight - below) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(across / WIDTH, down / HEIGHT)));
-    this.canvas.style.width = `${(WIDTH * scale) / ratio}px`;
-    this.canvas.style.height = `${(HEIGHT * scale) / ratio}px`;
-    this.fitText();
-  }
-
   // Each row of the text layer as tall as a row of cells and stretched to
   // the screen's width, so that a selection covers the cells it shows.
   // Rows are measured one by one: the font that has the box lines and the
   // Cyrillic letters may not be the one that has the digits.
   fitText() {
-    const rowHeight = this.canvas.getBoundingClientRect().height / 25;
+    const rowHeight = this.canvas.getBoundingClientRect().height / this.rows;
     this.textLayer.style.fontSize = `${rowHeight * 0.8}px`;
     this.textLayer.style.lineHeight = `${rowHeight}px`;
     for (const row of this.textLayer.children) row.style.height = `${rowHeight}px`;
-    this.stretchLater([...Array(25).keys()]);
+    this.stretchLater([...Array(this.rows).keys()]);
   }
 
   // Measuring rows costs a layout: it is done after the frame is out.
@@ -173,4 +208,22 @@ export class Screen {
       row.style.transform = natural[i] > 0 ? `scaleX(${width / natural[i]})` : '';
     });
   }
+}
+
+// What is drawn rather than written (the frame's lines, the shadow's
+// blocks) is there to select but not to be read aloud.
+const DRAWN = /[\u2500-\u259f\u25a0]+/g;
+
+function setRow(row, text) {
+  row.textContent = '';
+  let at = 0;
+  for (const match of text.matchAll(DRAWN)) {
+    if (match.index > at) row.appendChild(document.createTextNode(text.slice(at, match.index)));
+    const span = document.createElement('span');
+    span.setAttribute('aria-hidden', 'true');
+    span.textContent = match[0];
+    row.appendChild(span);
+    at = match.index + match[0].length;
+  }
+  if (at < text.length) row.appendChild(document.createTextNode(text.slice(at)));
 }

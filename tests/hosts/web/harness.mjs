@@ -149,10 +149,10 @@ function masked(rows) {
   return rows.map((row, r) => [...row].map((ch, k) => (clockCell(r + 1, k + 1) ? '·' : ch)).join(''));
 }
 
-// The canvas's own pixels, RGBA, 640 x 400.
+// The frame's own pixels, RGBA, 640 x 400: what the canvas shows scaled.
 export async function canvasPixels(page) {
   const data = await page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
+    const canvas = document.getElementById('frame');
     const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let binary = '';
     for (let i = 0; i < bytes.length; i += 32768) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
@@ -236,6 +236,18 @@ export async function expectScreen(page, expected, font, step, timeout = 10000) 
     await sleep(50);
   }
 }
+
+// The log this copy of the site keeps in the browser's storage, as bytes;
+// null when there is none.
+export async function keptLog(page) {
+  return page.evaluate(() => {
+    const s = localStorage.getItem(`runa-!!!.err ${new URL('./', location.href).pathname}`);
+    return s === null ? null : Array.from(s, (c) => c.charCodeAt(0));
+  });
+}
+
+// A site file as the page asks for it: shipped compressed, or plain.
+export const isFile = (url, name) => new RegExp(`/${name.replace(/[.]/g, '\\.')}(\\.gz)?$`).test(new URL(url).pathname);
 
 // ---- Keys ------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
+import { cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -97,7 +97,7 @@ describe('journeys', { concurrency: true }, () => {
         await p.setBypassServiceWorker(true);
         await p.setRequestInterception(true);
         p.on('request', (request) => {
-          if (request.url().endsWith('/runabaza.dat')) request.respond({ status: 404, body: 'not found' });
+          if (isFile(request.url(), 'runabaza.dat')) request.respond({ status: 404, body: 'not found' });
           else request.continue();
         });
       },
@@ -114,10 +114,7 @@ describe('journeys', { concurrency: true }, () => {
 
     // The log: kept in the browser, offered as CP866 bytes, the record the
     // headless host wrote but for the date and time of the run.
-    const kept = await page.evaluate(() => {
-      const s = localStorage.getItem('runa-!!!.err');
-      return s === null ? null : Array.from(s, (c) => c.charCodeAt(0));
-    });
+    const kept = await keptLog(page);
     assert.ok(kept, 'the log is kept');
     const clock = (text) => text.replace(/\d\d-\d\d-\d{4}/g, 'DD-MM-YYYY').replace(/\d\d:\d\d:\d\d/g, 'hh:mm:ss');
     assert.equal(clock(cp866Text(Buffer.from(kept))), clock(cp866Text(run.log)));
@@ -135,7 +132,7 @@ describe('journeys', { concurrency: true }, () => {
     await reachMenu(page);
     await page.keyboard.press('Enter');
     await ended(page);
-    const both = await page.evaluate(() => Array.from(localStorage.getItem('runa-!!!.err'), (c) => c.charCodeAt(0)));
+    const both = await keptLog(page);
     assert.equal(both.length, 2 * kept.length);
     assert.deepEqual(both.slice(0, kept.length), kept);
     assert.deepEqual(page.errors.filter((e) => !e.includes('404')), []);

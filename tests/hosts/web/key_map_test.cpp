@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/web/key_map.h"
+#include "hosts/web/touch_keys.h"
 
 namespace {
 
@@ -37,8 +38,13 @@ TEST(KeyMap, EveryKeyOfThePcKeyboardFromItsKeydown) {
       {"F9", "F9", "", extendedKey(67)},
       {"F10", "F10", "", extendedKey(68)},
       {"F10", "F10", "s", extendedKey(93)},
-      {"F11", "F11", "", extendedKey(133)},
-      {"F12", "F12", "a", extendedKey(140)},
+      // F11 and F12 are the browser's (full screen, its tools), with any
+      // modifier: the program never hears them.
+      {"F11", "F11", "", std::nullopt},
+      {"F11", "F11", "s", std::nullopt},
+      {"F12", "F12", "", std::nullopt},
+      {"F12", "F12", "a", std::nullopt},
+      {"F12", "F12", "c", std::nullopt},
       // The cursor and editing keys; a shifted cursor key is itself.
       {"ArrowUp", "ArrowUp", "", extendedKey(72)},
       {"ArrowUp", "ArrowUp", "s", extendedKey(72)},
@@ -130,6 +136,8 @@ TEST(KeyMap, TheOnScreenKeysNameTheirKeysWithoutAPlace) {
                                       std::pair{"Escape", charKey(27)}, std::pair{"Enter", charKey(13)},
                                       std::pair{"PageDown", extendedKey(81)}, std::pair{"End", extendedKey(79)}})
     EXPECT_EQ(shown(mapKey({key, ""})), shown(expected)) << key;
+  // Every key of the row under the screen is a key of the PC.
+  for (const auto& touch : platform::web::kTouchKeys) EXPECT_TRUE(mapKey({touch.key, ""})) << touch.key;
 }
 
 }  // namespace

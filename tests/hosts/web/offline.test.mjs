@@ -28,10 +28,10 @@ test('a page opened once starts again without a network, texts and all', async (
   });
   const kept = await page.evaluate(async () => {
     const names = await caches.keys();
-    const cache = await caches.open(names.find((n) => n.startsWith('runa-')));
+    const cache = await caches.open(names.find((n) => n.startsWith(`runa ${location.origin}/ `)));
     return (await cache.keys()).map((r) => new URL(r.url).pathname);
   });
-  for (const file of ['/', '/index.html', '/runa.js', '/runa.wasm', '/runabaza.dat', '/runalect.dat', '/runahelp.dat'])
+  for (const file of ['/', '/index.html', '/page.js', '/runa.js.gz', '/runa.wasm.gz', '/runabaza.dat.gz', '/runalect.dat.gz', '/runahelp.dat.gz'])
     assert.ok(kept.includes(file), `${file} is kept: ${kept}`);
 
   await page.setOfflineMode(true);

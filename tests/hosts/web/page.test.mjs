@@ -1,10 +1,9 @@
-// The page around the screen: its size and place, the on-screen keys, the
-// keys the browser would keep, the text layer and printing without a print
-// dialog.
+// The page around the screen: the on-screen keys, the keys the browser
+// would keep, the text layer and printing without a print dialog.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, launch, openPage, oracle, reachMenu, shownRows } from './harness.mjs';
+import { cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, shownRows } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -24,43 +23,6 @@ const canvasBox = (page) =>
 // Each test has a page of its own: they run side by side, mostly waiting
 // on the program's own pauses.
 describe('the page around the screen', { concurrency: true }, () => {
-  test('the screen is scaled by whole numbers to fit, crisp, centred on black, and redrawn on resize', async () => {
-    const run = oracle(['Space', 'Space']);
-    const page = await openPage(browser, { viewport: { width: 1400, height: 1000 } });
-    await reachMenu(page);
-    const sizes = [
-      // viewport, device pixels per CSS pixel, the scale that fits
-      [{ width: 1400, height: 1000, deviceScaleFactor: 1 }, 2],
-      [{ width: 900, height: 560, deviceScaleFactor: 1 }, 1],
-      [{ width: 2000, height: 1400, deviceScaleFactor: 1 }, 3],
-      [{ width: 1400, height: 1000, deviceScaleFactor: 2 }, 4],
-      [{ width: 500, height: 400, deviceScaleFactor: 1 }, 1],
-    ];
-    for (const [viewport, scale] of sizes) {
-      await page.setViewport(viewport);
-      // The page lays itself out again when the resize reaches it; should
-      // it never do so, the checks below tell how it stands.
-      await page
-        .waitForFunction(
-          (width, ratio) => document.getElementById('canvas').getBoundingClientRect().width * ratio === width,
-          { timeout: 5000 },
-          640 * scale,
-          viewport.deviceScaleFactor,
-        )
-        .catch(() => {});
-      const box = await canvasBox(page);
-      const what = `${viewport.width} x ${viewport.height} at ${viewport.deviceScaleFactor}`;
-      assert.equal(box.width * viewport.deviceScaleFactor, 640 * scale, what);
-      assert.equal(box.height * viewport.deviceScaleFactor, 400 * scale, what);
-      assert.equal(box.rendering, 'pixelated', what);
-      if (box.width <= viewport.width) assert.ok(Math.abs(box.left - (viewport.width - box.width) / 2) <= 1, `${what}: centred`);
-      await expectScreen(page, run.waits[2], run.font, `the menu at ${what}`);
-    }
-    const background = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor, getComputedStyle(document.documentElement).backgroundColor]);
-    assert.deepEqual(background, ['rgb(0, 0, 0)', 'rgb(0, 0, 0)']);
-    assert.deepEqual(page.errors, []);
-  });
-
   test('the on-screen keys work as the keyboard and never take the focus', async () => {
     const run = oracle(['Space', 'Space', 'ArrowDown', 'F1', 'Escape', 'Enter', 'PageDown']);
     const page = await openPage(browser);
@@ -180,10 +142,7 @@ describe('the page around the screen', { concurrency: true }, () => {
     await page.evaluate(() => getSelection().removeAllRanges());
     await page.keyboard.press('ArrowDown');
     await expectScreen(page, run.waits[3], run.font, 'the bar on the second entry');
-    const spoken = await page.$eval('#live', (e) => e.textContent);
-    assert.match(spoken, /Гемограмма/);
-    assert.match(spoken, /Белки крови/);
-    assert.doesNotMatch(spoken, /Липиды/);
+    assert.equal(await page.$eval('#live', (e) => e.textContent), 'Белки крови, 2 из 16');
     assert.deepEqual(page.errors, []);
   });
 
@@ -247,7 +206,7 @@ describe('the page around the screen', { concurrency: true }, () => {
         });
         await p.setRequestInterception(true);
         p.on('request', (request) => {
-          if (request.url().endsWith('/runabaza.dat')) request.respond({ status: 404, body: 'not found' });
+          if (isFile(request.url(), 'runabaza.dat')) request.respond({ status: 404, body: 'not found' });
           else request.continue();
         });
       },
@@ -260,9 +219,9 @@ describe('the page around the screen', { concurrency: true }, () => {
     });
     await page.click('#restart');
     await page.waitForFunction(() => document.body.dataset.state === 'failed', { timeout: 5000 });
-    assert.match(await page.$eval('#ended-message', (e) => e.textContent), /не удалось запустить: сбой запуска/);
-    assert.equal(await page.$eval('#ended', (e) => e.hidden), false);
-    assert.equal(await page.$eval('#restart', (e) => e.hidden), true);
+    assert.match(await page.$eval('#failure', (e) => e.textContent), /не удалось запустить: сбой запуска/);
+    assert.equal(await page.$eval('#failure button', (e) => e.textContent), 'Перезагрузить страницу');
+    assert.equal(await page.$eval('#keys', (e) => e.hidden), true);
     assert.deepEqual(page.errors.filter((e) => !e.includes('404')), []);
   });
 
@@ -283,7 +242,7 @@ describe('the page around the screen', { concurrency: true }, () => {
         }, seeded);
         await p.setRequestInterception(true);
         p.on('request', (request) => {
-          if (request.url().endsWith('/runabaza.dat')) request.respond({ status: 404, body: 'not found' });
+          if (isFile(request.url(), 'runabaza.dat')) request.respond({ status: 404, body: 'not found' });
           else request.continue();
         });
       },
@@ -293,7 +252,10 @@ describe('the page around the screen', { concurrency: true }, () => {
     await reachMenu(page);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'ended');
-    const kept = await page.evaluate(() => Array.from(localStorage.getItem('runa-!!!.err'), (c) => c.charCodeAt(0)));
+    const kept = await keptLog(page);
+    // The one log earlier versions kept for every copy on the origin is
+    // this copy's now, and kept once.
+    assert.equal(await page.evaluate(() => localStorage.getItem('runa-!!!.err')), null);
     const prefix = earlier.map((c) => (typeof c === 'string' ? c.charCodeAt(0) : c));
     assert.deepEqual(kept.slice(0, prefix.length), prefix);
     assert.equal(kept.length, prefix.length + run.log.length);

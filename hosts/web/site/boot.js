@@ -1,0 +1,216 @@
+// Begun as the page's first bytes arrive: the program fetched and compiled,
+// then the data files, each shipped compressed and unpacked here (so a
+// server that compresses nothing still sends little), while the loading
+// line says what is coming and how far it has come. Whatever fails to load
+// is said in Russian, with a reload.
+'use strict';
+window.runaBoot = (() => {
+  // The program's own facts and the sizes of the files as shipped, put
+  // here by the build.
+  const facts = @RUNA_FACTS@;
+  const shipped = @RUNA_SHIPPED@;
+  const modules = @RUNA_MODULE_LIST@;
+  const status = document.getElementById('status');
+  const unpacking = typeof DecompressionStream === 'function';
+  const KB = (bytes) => Math.max(1, Math.round(bytes / 1024));
+
+  // A load that failed, in words: which file, and what the server or the
+  // network said.
+  class LoadFailure extends Error {
+    constructor(file, why) {
+      super(`файл ${file}: ${why}`);
+      this.file = file;
+      this.why = why;
+    }
+  }
+  const HTTP_WORDS = { 403: 'доступ запрещён', 404: 'файл не найден', 410: 'файл удалён', 500: 'ошибка сервера', 502: 'ошибка сервера', 503: 'сервер недоступен', 504: 'сервер не ответил' };
+  const answered = (file, code) =>
+    new LoadFailure(file, `сервер ответил ${code}${HTTP_WORDS[code] ? ` (${HTTP_WORDS[code]})` : ''}`);
+
+  // What is coming, in two parts: the program, then the texts.
+  const parts = {
+    program: { words: 'Загрузка программы', got: 0, total: 0, done: false },
+    texts: { words: 'Загрузка справочных текстов', got: 0, total: 0, done: false },
+  };
+  let stopped = false;
+  function show() {
+    if (stopped) return;
+    const part = parts.program.done ? parts.texts : parts.program;
+    if (part.done) {
+      status.hidden = true;
+      status.textContent = '';
+      return;
+    }
+    const total = Math.max(part.total, part.got);
+    status.textContent = `${part.words}: ${KB(part.got)} из ${KB(total)} КБ…`;
+  }
+
+  // The name as the site ships it: compressed, where this browser unpacks.
+  const shippedName = (name) => (unpacking && shipped[`${name}.gz`] !== undefined ? `${name}.gz` : name);
+
+  // A file's bytes, unpacked; its bytes counted into `part` as they come.
+  async function load(name, part) {
+    const url = shippedName(name);
+    part.total += shipped[url] || 0;
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      throw new LoadFailure(name, 'нет связи с сервером');
+    }
+    if (!response.ok) throw answered(name, response.status);
+    let bytes;
+    try {
+      const reader = response.body.getReader();
+      const chunks = [];
+      let length = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        length += value.length;
+        part.got += value.length;
+        show();
+      }
+      bytes = new Uint8Array(length);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+    } catch (e) {
+      throw new LoadFailure(name, 'связь прервалась');
+    }
+    // A server that unpacked the file itself (it sent it with a
+    // Content-Encoding) has left nothing to unpack.
+    if (url === name || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+    try {
+      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+      return new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (e) {
+      throw new LoadFailure(name, 'файл повреждён');
+    }
+  }
+
+  // The failure the page shows in place of the program; the first one
+  // counts.
+  let failure = null;
+  const failureListeners = [];
+  function failed(reason) {
+    if (failure) return;
+    failure = reason;
+    stopped = true;
+    status.hidden = true;
+    document.body.dataset.state = 'failed';
+    const box = document.createElement('div');
+    box.className = 'notice';
+    box.id = 'failure';
+    box.setAttribute('role', 'alert');
+    const text = document.createElement('p');
+    text.textContent = reason.message;
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Перезагрузить страницу';
+    again.addEventListener('click', () => location.reload());
+    box.append(text, again);
+    document.getElementById('notices').prepend(box);
+    for (const listener of failureListeners) listener(reason);
+  }
+  const programFailed = (e) =>
+    failed(new Error(`Программу не удалось загрузить: ${e instanceof LoadFailure ? e.message : 'она повреждена'}.`));
+
+  // The program: its glue script and its machine code, compiled as soon as
+  // it is all here.
+  const glue = load('runa.js', parts.program);
+  const code = load('runa.wasm', parts.program);
+  const program = Promise.all([glue, code]).then(async ([script, wasm]) => {
+    parts.program.done = true;
+    show();
+    let module;
+    try {
+      module = await WebAssembly.compile(wasm);
+    } catch (e) {
+      throw new LoadFailure('runa.wasm', 'файл повреждён');
+    }
+    const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+    await new Promise((resolve, reject) => {
+      const element = document.createElement('script');
+      element.src = url;
+      element.onload = resolve;
+      element.onerror = () => reject(new LoadFailure('runa.js', 'файл повреждён'));
+      document.head.appendChild(element);
+    });
+    URL.revokeObjectURL(url);
+    if (typeof window.createRuna !== 'function') throw new LoadFailure('runa.js', 'файл повреждён');
+    return { createRuna: window.createRuna, module };
+  });
+  program.catch(programFailed);
+
+  // The data files, once the program is in (they do not compete with it);
+  // each settles with its bytes or with why it did not come.
+  function fetchData() {
+    const after = program.catch(() => new Promise(() => {}));
+    parts.texts.done = false;
+    parts.texts.got = 0;
+    parts.texts.total = 0;
+    const files = facts.dataFiles.map((name) => [
+      name,
+      after.then(() => load(name, parts.texts)).then(
+        (bytes) => ({ bytes }),
+        (e) => ({ failure: e instanceof LoadFailure ? e : new LoadFailure(name, 'не загружен') }),
+      ),
+    ]);
+    Promise.all(files.map(([, arrived]) => arrived)).then(() => {
+      parts.texts.done = true;
+      show();
+    });
+    return new Map(files);
+  }
+
+  // The page's own scripts: one that did not come (or came as something
+  // else than a script) is looked for, to say which.
+  async function pageFailed() {
+    for (const name of modules) {
+      let response;
+      try {
+        response = await fetch(name, { cache: 'no-store' });
+      } catch (e) {
+        failed(new Error(`Страницу не удалось загрузить: файл ${name}: нет связи с сервером.`));
+        return;
+      }
+      const type = (response.headers.get('content-type') || '').split(';')[0].trim();
+      if (!response.ok) {
+        failed(new Error(`Страницу не удалось загрузить: ${answered(name, response.status).message}.`));
+        return;
+      }
+      if (!/javascript|ecmascript/.test(type)) {
+        failed(new Error(`Страницу не удалось загрузить: файл ${name} прислан как ${type || 'неизвестно что'}, а не как скрипт.`));
+        return;
+      }
+    }
+    failed(new Error('Страницу не удалось загрузить: один из её скриптов не получен.'));
+  }
+  // A script of the page's that failed while it ran.
+  window.addEventListener('error', (event) => {
+    if (document.body.dataset.state !== 'loading' || !event.filename) return;
+    const name = event.filename.split('/').pop();
+    if (modules.includes(name)) failed(new Error(`Страницу не удалось запустить: ошибка в файле ${name}.`));
+  });
+
+  show();
+  return {
+    facts,
+    program,
+    data: fetchData(),
+    fetchData,
+    failed,
+    pageFailed,
+    onFailure: (listener) => {
+      if (failure) listener(failure);
+      else failureListeners.push(listener);
+    },
+    get failure() {
+      return failure;
+    },
+  };
+})();
