@@ -16,9 +16,12 @@ RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-
 TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less
   debhelper dpkg-dev lintian appstream desktop-file-utils"
 # The web page's compiler and node.js, which it runs on; for its tests the
-# browser they run in, with a monospaced font that has the box lines.
+# three browser engines they run in (Chromium; Firefox ESR; WebKitGTK's
+# MiniBrowser driven by WebKitWebDriver on a virtual X display), a
+# monospaced font that has the box lines, and python3, whose http.server is
+# the plain static server the page is tried on.
 WEB_PACKAGES="emscripten nodejs"
-WEB_TEST_PACKAGES="chromium fonts-dejavu-core"
+WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver xvfb fonts-dejavu-core python3"
 case $set_name in
   run) PACKAGES="$RUN_PACKAGES" ;;
   web) PACKAGES="$RUN_PACKAGES $WEB_PACKAGES" ;;

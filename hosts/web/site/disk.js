@@ -46,7 +46,13 @@ export class Disk {
   async opening(name, appending) {
     if (appending) return this.openLog();
     const arrival = this.arrivals.get(name);
-    if (arrival) await arrival;
+    if (arrival) {
+      // For those who watch the page (its tests): the program waits for a
+      // file still coming.
+      document.body.dataset.waiting = 'file';
+      await arrival;
+      delete document.body.dataset.waiting;
+    }
     return 0;
   }
 
@@ -124,11 +130,14 @@ export class Disk {
 }
 
 // Held until the returned function is called, by one copy of the page at a
-// time (where the browser has locks).
+// time, where the browser has locks (a browser that allows the site no
+// storage allows it no locks either: there is nothing to share then).
 function lock(name) {
   if (!navigator.locks) return Promise.resolve(() => {});
   return new Promise((resolve) => {
-    navigator.locks.request(name, () => new Promise((release) => resolve(release)));
+    navigator.locks
+      .request(name, () => new Promise((release) => resolve(release)))
+      .catch(() => resolve(() => {}));
   });
 }
 

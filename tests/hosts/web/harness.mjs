@@ -19,9 +19,14 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- The browser ----------------------------------------------------------
 
-// One browser with its own fresh profile; `extra` adds switches.
-export async function launch(extra = []) {
+// One browser with its own fresh profile; `extra` adds switches,
+// `preferences` the profile's settings (what a person set in the browser).
+export async function launch(extra = [], { preferences } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'runa-chromium-'));
+  if (preferences) {
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(preferences));
+  }
   const args = [
     '--disable-gpu',
     '--disable-background-networking',
