@@ -3,6 +3,7 @@
 // the output it brings, the first frame of a start, the slow line.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "figures.h"
 #include "harness.h"
@@ -29,6 +30,21 @@ double firstFrame(e2e::Terminal& t, double spawned);
 // terminal takes in `rate` bytes a second; then the output is let drain.
 // `newest` says whether the final screen is where the keys led.
 SlowLink slowLine(e2e::Terminal& t, const std::string& down, double rate, const std::function<bool()>& newest);
+
+// `down` pressed until lines kFirstLine..kLastLine of `topic` have come
+// in, each on `row` from `column`, `width` cells (the window shows `windowLines` lines,
+// the first of them when this starts); each of those keys sampled.
+void sampleLines(e2e::Terminal& t, const std::string& down, int topic, const std::vector<std::string>& lines,
+                 int windowLines, int row, int column, int width, LineSamples& samples);
+
+// The window grown from 80 x 25 to kResizeColumns x kResizeRows and back,
+// five times; the bytes and time of each growth until quiet, once
+// `drawn` holds.
+Figure resizes(e2e::Terminal& t, const std::function<bool(const e2e::Terminal&)>& drawn);
+
+// The window made kLargeColumns x kLargeRows and then 80 x 25 again: the
+// resident peak at the large size, and what is resident after.
+Memory largeWindow(e2e::Terminal& t, const std::function<bool(const e2e::Terminal&)>& drawn);
 
 // A row of the screen without the blanks at its ends.
 std::u32string trimmed(std::u32string text);

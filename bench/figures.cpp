@@ -1,6 +1,9 @@
 #include "figures.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace bench {
 
@@ -21,6 +24,30 @@ double Figure::seconds() const {
   for (const auto& s : samples) v.push_back(s.seconds);
   return median(v);
 }
+
+double Figure::worstBytes() const {
+  double worst = samples.empty() ? NAN : 0;
+  for (const auto& s : samples) worst = std::max(worst, s.bytes);
+  return worst;
+}
+
+Figure lineFigure(const LineSamples& samples) {
+  Figure f;
+  for (const auto& [line, sample] : samples) f.samples.push_back(sample);
+  return f;
+}
+
+namespace {
+long statusField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(field)) return std::atol(line.c_str() + field.size());
+  return 0;
+}
+}  // namespace
+
+long residentPeak(pid_t pid) { return statusField(pid, "VmHWM:"); }
+long resident(pid_t pid) { return statusField(pid, "VmRSS:"); }
 
 double Figure::worstSeconds() const {
   double worst = samples.empty() ? NAN : 0;

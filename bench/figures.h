@@ -24,8 +24,33 @@ struct Figure {
   std::vector<Sample> samples;
   double bytes() const;
   double seconds() const;
+  double worstBytes() const;
   double worstSeconds() const;
 };
+
+// One line down in a topic, sampled line by line: the key that brings
+// each line of a topic in at the bottom of the window, keyed by topic and
+// line, so that programs whose windows differ in height are compared on
+// the same lines.
+using LineSamples = std::map<std::pair<int, int>, Sample>;
+Figure lineFigure(const LineSamples& samples);
+// The topics sampled, and the lines of each that come in (from 1).
+inline constexpr int kLineTopics[] = {1, 3};
+inline constexpr int kFirstLine = 25, kLastLine = 54;
+
+// Resident memory, from the kernel's own count (kilobytes).
+struct Memory {
+  long peak = 0;         // the whole run at 80 x 25 (ru_maxrss)
+  long largePeak = 0;    // the peak once the window is 1000 x 500
+  long afterShrink = 0;  // resident once the window is 80 x 25 again
+};
+inline constexpr int kLargeColumns = 1000, kLargeRows = 500;
+// What the kernel says of a running process: VmHWM, VmRSS (kilobytes).
+long residentPeak(pid_t pid);
+long resident(pid_t pid);
+
+// The window grown from 80 x 25 to this size, the bytes until quiet.
+inline constexpr int kResizeColumns = 120, kResizeRows = 40;
 
 double median(std::vector<double> values);
 
@@ -58,6 +83,9 @@ struct SlowLink {
 
 struct TerminalRun {
   std::map<std::string, Figure> actions;
+  LineSamples lineDown;
+  Figure resize;
+  Memory memory;
   // The help closed by Esc on a terminal that speaks kitty's keyboard
   // protocol (Esc sent as that terminal sends it).
   Figure kittyEsc;
@@ -68,7 +96,6 @@ struct TerminalRun {
   Farewell farewell;
   double startToFirstFrame = NAN, startToMenu = NAN;
   double idleCpu = NAN, idleCpuSeconds = NAN, idleSeconds = 0;
-  long peakKilobytes = 0;
   double totalCpu = NAN;
 };
 
@@ -82,18 +109,33 @@ struct TerminalSetup {
 // one on data with a topic of 9999 lines; `slowLine`: the slow line too.
 TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup, bool slowLine);
 
-// The pager less on the same text, in the same kind of pseudo-terminal,
-// measured as the program is: each action from its key to quiet output.
+// A pager on the same text, in the same kind of pseudo-terminal, measured
+// as the program is: each action from its key to quiet output.
+struct Pager {
+  std::string name;
+  std::filesystem::path program;
+  // The text lines its window shows on 80 x 25 (the rest is its prompt).
+  int windowLines = 0;
+  // Down and PgDn as the terminal sends them in the keypad mode it asks for.
+  std::string down, pageDown;
+};
+Pager lessPager();
+Pager mostPager();
+
 struct PeerRun {
+  std::string name;
   bool present = false;
   int topicLines = 0;    // of the first topic, the one opened
   Figure open, bigOpen;  // started on the text until its screen is quiet
-  Figure lineDown, pageDown;
+  LineSamples lineDown;
+  Figure pageDown;
   Figure quit;           // q
+  Figure resize;
+  Memory memory;
   double startToFirstFrame = NAN;
   SlowLink slow;
 };
-PeerRun measureLess(const std::filesystem::path& less, const TerminalSetup& setup);
+PeerRun measurePager(const Pager& pager, const TerminalSetup& setup);
 
 // The text of a topic as a text file (UTF-8, one line a line, trailing
 // blanks dropped), from the data files in `data`; its lines are returned.

@@ -1,5 +1,5 @@
-// The pager less beside the program: the same topic text, the same kind of
-// pseudo-terminal, the same run. Each action is measured as the program's
+// The pagers less and most beside the program: the same topic text, the
+// same kind of pseudo-terminal, the same run. Each action is measured as the program's
 // are, from the key to the last byte before the output falls quiet; an
 // opening from the start of less until its first screen is quiet, which is
 // what opening a text costs a user of less.
@@ -22,36 +22,31 @@ namespace fs = std::filesystem;
 using e2e::Terminal;
 using e2e::TerminalOptions;
 
-// less asks for the keypad's application mode, so the terminal sends the
-// cursor keys in their SS3 form.
-constexpr char kDown[] = "\x1bOB";
-constexpr char kPgDn[] = "\x1b[6~";
-
-TerminalOptions lessOptions(const fs::path& less, const TerminalSetup& setup, const fs::path& text) {
+TerminalOptions pagerOptions(const Pager& pager, const TerminalSetup& setup, const fs::path& text) {
   TerminalOptions options;
-  options.program = less;
+  options.program = pager.program;
   options.type = setup.type;
   options.withData = false;
   options.arguments = {text.string()};
   // UTF-8 text, as the program shows it; no history file, no settings
   // from the user's environment.
-  options.environment = {"LC_ALL=C.UTF-8", "LESSHISTFILE=-", "LESS=", "LESSOPEN=", "LESSCLOSE="};
+  options.environment = {"LC_ALL=C.UTF-8", "LESSHISTFILE=-", "LESS=", "LESSOPEN=", "LESSCLOSE=", "MOST_INITFILE="};
   return options;
 }
 
-// less started on `text` in a terminal whose directory already holds it.
+// The pager started on `text` in a terminal whose directory already holds it.
 struct Opened {
   std::unique_ptr<Terminal> terminal;
   Sample sample;
 };
 
-Opened openText(const fs::path& less, const TerminalSetup& setup, const fs::path& text, const std::string& first) {
+Opened openText(const Pager& pager, const TerminalSetup& setup, const fs::path& text, const std::string& first) {
   Opened o;
   const double spawned = e2e::seconds();
-  o.terminal = std::make_unique<Terminal>(lessOptions(less, setup, text));
+  o.terminal = std::make_unique<Terminal>(pagerOptions(pager, setup, text));
   Terminal& t = *o.terminal;
   const std::u32string want = trimmed(e2e::fromUtf8(first));
-  if (!t.waitUntil([&] { return trimmed(t.row(0)) == want; }, 10)) giveUp("less did not show the text", t);
+  if (!t.waitUntil([&] { return trimmed(t.row(0)) == want; }, 10)) giveUp("the pager did not show the text", t);
   t.settle(kQuiet);
   o.sample = {static_cast<double>(t.bytesRead()), t.lastOutputAt() - spawned};
   return o;
@@ -83,11 +78,20 @@ std::vector<std::string> writeTopicText(const fs::path& data, int topic, const f
   return lines;
 }
 
-PeerRun measureLess(const fs::path& less, const TerminalSetup& setup) {
+Pager lessPager() {
+  // less asks for the keypad's application mode, so the terminal sends the
+  // cursor keys in their SS3 form.
+  return {"less", RUNA_LESS, 24, "\x1bOB", "\x1b[6~"};
+}
+
+Pager mostPager() { return {"most", RUNA_MOST, 23, "\x1bOB", "\x1b[6~"}; }
+
+PeerRun measurePager(const Pager& pager, const TerminalSetup& setup) {
   PeerRun run;
-  if (!fs::exists(less)) return run;
+  run.name = pager.name;
+  if (!fs::exists(pager.program)) return run;
   run.present = true;
-  const runatest::TempDir scratch("runabench-less");
+  const runatest::TempDir scratch("runabench-" + pager.name);
   const fs::path& dir = scratch.path();
   const fs::path text = dir / "topic.txt", big = dir / "big.txt";
   const auto lines = writeTopicText(RUNA_DATA_DIR, 1, text);
@@ -95,37 +99,59 @@ PeerRun measureLess(const fs::path& less, const TerminalSetup& setup) {
   writeBigTopicData(RUNA_DATA_DIR, dir);
   const auto bigLines = writeTopicText(dir, 1, big);
 
-  // As the program is driven: open, six lines down, three pages down,
-  // leave; five times.
+  // As the program is driven: open, three pages down, leave; five times.
   for (int round = 0; round < 5; ++round) {
-    Opened o = openText(less, setup, text, lines.front());
+    Opened o = openText(pager, setup, text, lines.front());
     Terminal& t = *o.terminal;
     run.open.samples.push_back(o.sample);
-    for (int k = 0; k < 6; ++k) {
-      const std::size_t before = t.bytesRead();
-      run.lineDown.samples.push_back(act(t, kDown, [&] { return t.bytesRead() > before; }));
-    }
     for (int k = 0; k < 3; ++k) {
       const std::size_t before = t.bytesRead();
-      run.pageDown.samples.push_back(act(t, kPgDn, [&] { return t.bytesRead() > before; }));
+      run.pageDown.samples.push_back(act(t, pager.pageDown, [&] { return t.bytesRead() > before; }));
     }
     run.quit.samples.push_back(act(t, "q", [&] { return !t.alternateScreen(); }));
   }
-  for (int i = 0; i < 7; ++i) run.bigOpen.samples.push_back(openText(less, setup, big, bigLines.front()).sample);
+  for (int i = 0; i < 7; ++i) run.bigOpen.samples.push_back(openText(pager, setup, big, bigLines.front()).sample);
+
+  // One line down over the same lines of the same topics as the program.
+  for (const int topic : kLineTopics) {
+    const fs::path file = dir / ("topic" + std::to_string(topic) + ".txt");
+    const auto topicLines = writeTopicText(RUNA_DATA_DIR, topic, file);
+    Opened o = openText(pager, setup, file, topicLines.front());
+    Terminal& t = *o.terminal;
+    sampleLines(t, pager.down, topic, topicLines, pager.windowLines, pager.windowLines - 1, 0, 80, run.lineDown);
+  }
+
+  // The window grown and shrunk, in the text.
+  {
+    Opened o = openText(pager, setup, text, lines.front());
+    run.resize = resizes(*o.terminal, [&](const Terminal& t) { return trimmed(t.row(0)) == trimmed(e2e::fromUtf8(lines.front())); });
+  }
+
+  // Resident memory: a session at 80 x 25, then a large window and back.
+  {
+    Opened o = openText(pager, setup, text, lines.front());
+    Terminal& t = *o.terminal;
+    act(t, pager.pageDown, [&] { return true; });
+    const long peak = residentPeak(t.pid());
+    run.memory = largeWindow(t, [&](const Terminal& s) { return s.row(0).find_first_not_of(U' ') != std::u32string::npos; });
+    run.memory.peak = peak;
+    t.send("q");
+    t.waitExit(5);
+  }
 
   std::vector<double> starts;
   for (int i = 0; i < 7; ++i) {
     const double began = e2e::seconds();
-    Terminal t(lessOptions(less, setup, text));
+    Terminal t(pagerOptions(pager, setup, text));
     starts.push_back(firstFrame(t, began));
   }
   run.startToFirstFrame = median(starts);
 
   {
-    Opened o = openText(less, setup, text, lines.front());
+    Opened o = openText(pager, setup, text, lines.front());
     Terminal& t = *o.terminal;
     const std::u32string want = trimmed(e2e::fromUtf8(lines.at(kSlowKeys)));
-    run.slow = slowLine(t, kDown, setup.slowRate, [&] {
+    run.slow = slowLine(t, pager.down, setup.slowRate, [&] {
       return t.waitUntil([&] { return trimmed(t.row(0)) == want; }, 0.5);
     });
   }

@@ -102,58 +102,59 @@ int main(int argc, char** argv) {
 
   const TerminalRun host = measureTerminal(RUNA_BINARY, setup, true);
   const TerminalRun naive = measureTerminal(RUNA_NAIVE_BINARY, setup, false);
-  const PeerRun less = measureLess(RUNA_LESS, setup);
+  const PeerRun less = measurePager(lessPager(), setup);
+  const PeerRun most = measurePager(mostPager(), setup);
   const HeadlessFigures headless = measureHeadless(RUNA_DATA_DIR);
   const ImageFigures images = runImageBenchmark();
 
   std::vector<Table> tables;
   std::vector<Goal> goals;
+  const Figure hostLine = lineFigure(host.lineDown), naiveLine = lineFigure(naive.lineDown);
+  const Figure lessLine = lineFigure(less.lineDown), mostLine = lineFigure(most.lineDown);
 
   // Per action in the terminal.
   {
     Table t;
     t.title = "Per action in the terminal (" + setup.type + ", 80 x 25, medians)";
-    t.header = {"action", "bytes", "naive bytes", "ratio", "ms", "worst ms", "naive ms", "ratio", "goal"};
+    t.header = {"action", "samples", "bytes", "worst bytes", "naive bytes", "ratio", "ms", "worst ms", "naive ms",
+                "goal"};
+    const auto row = [&](const std::string& name, const Figure& h, const Figure& n, const std::string& goal) {
+      t.rows.push_back({name, std::to_string(h.samples.size()), bytesText(h.bytes()), bytesText(h.worstBytes()),
+                        bytesText(n.bytes()), ratio(n.bytes(), h.bytes()), msText(h.seconds()),
+                        msText(h.worstSeconds()), msText(n.seconds()), goal});
+    };
     const struct {
       const char* name;
       const char* goal;
-    } order[] = {{"menu bar move", "at most 150 bytes"}, {"menu rebuild", "under 6 KB"},
+    } order[] = {{"menu bar move", "at most 120 bytes"}, {"menu rebuild", "at most 2000 bytes"},
                  {"help open", ""},                   {"help close", ""},
-                 {"help close, Esc", ""},             {"topic open", "under 1 ms"},
-                 {"topic line down", "at most 180 bytes"}, {"topic PgDn", "under 4 KB"}};
-    for (const auto& [name, goal] : order) {
-      const Figure& h = host.actions.at(name);
-      const Figure& n = naive.actions.at(name);
-      t.rows.push_back({name, bytesText(h.bytes()), bytesText(n.bytes()), ratio(n.bytes(), h.bytes()),
-                        msText(h.seconds()), msText(h.worstSeconds()), msText(n.seconds()),
-                        ratio(n.seconds(), h.seconds()), goal});
-    }
-    t.rows.push_back({"topic of 9999 lines, open", bytesText(host.bigTopic.bytes()),
-                      bytesText(naive.bigTopic.bytes()), ratio(naive.bigTopic.bytes(), host.bigTopic.bytes()),
-                      msText(host.bigTopic.seconds()), msText(host.bigTopic.worstSeconds()),
-                      msText(naive.bigTopic.seconds()), ratio(naive.bigTopic.seconds(), host.bigTopic.seconds()),
-                      "under 3 ms"});
-    t.rows.push_back({"help close, Esc (kitty keyboard)", bytesText(host.kittyEsc.bytes()),
-                      bytesText(naive.kittyEsc.bytes()), ratio(naive.kittyEsc.bytes(), host.kittyEsc.bytes()),
-                      msText(host.kittyEsc.seconds()), msText(host.kittyEsc.worstSeconds()),
-                      msText(naive.kittyEsc.seconds()), ratio(naive.kittyEsc.seconds(), host.kittyEsc.seconds()),
-                      "under 2 ms"});
+                 {"help close, Esc", ""},             {"topic open", "bytes no more than less"},
+                 {"topic PgDn", "under 4 KB"}};
+    for (const auto& [name, goal] : order) row(name, host.actions.at(name), naive.actions.at(name), goal);
+    row("topic line down", hostLine, naiveLine, "within 1.1 x less; at most 0.25 ms");
+    row("resize 80 x 25 -> " + std::to_string(kResizeColumns) + " x " + std::to_string(kResizeRows) + " in a topic",
+        host.resize, naive.resize, "at most 2800 bytes");
+    row("topic of 9999 lines, open", host.bigTopic, naive.bigTopic, "under 3 ms");
+    row("help close, Esc (kitty keyboard)", host.kittyEsc, naive.kittyEsc, "under 2 ms");
     const Farewell& hf = host.farewell;
     const Farewell& nf = naive.farewell;
-    t.rows.push_back({"farewell, whole picture", bytesText(hf.totalBytes()), bytesText(nf.totalBytes()),
+    t.rows.push_back({"farewell, whole picture", "1", bytesText(hf.totalBytes()), "", bytesText(nf.totalBytes()),
                       ratio(nf.totalBytes(), hf.totalBytes()), msText(hf.seconds()), "", msText(nf.seconds()),
-                      ratio(nf.seconds(), hf.seconds()), "paced: 1 to 2 s"});
-    t.rows.push_back({"farewell, first frame", bytesText(hf.firstFrameBytes()), bytesText(nf.firstFrameBytes()),
-                      ratio(nf.firstFrameBytes(), hf.firstFrameBytes()),
+                      "paced: 1 to 2 s"});
+    t.rows.push_back({"farewell, first frame", "1", bytesText(hf.firstFrameBytes()), "",
+                      bytesText(nf.firstFrameBytes()), ratio(nf.firstFrameBytes(), hf.firstFrameBytes()),
                       msText(hf.frames.empty() ? NAN : hf.frames.front().seconds), "",
-                      msText(nf.frames.empty() ? NAN : nf.frames.front().seconds), "", ""});
-    t.rows.push_back({"farewell, later frame", bytesText(hf.laterFrameMedianBytes()),
-                      bytesText(nf.laterFrameMedianBytes()), ratio(nf.laterFrameMedianBytes(), hf.laterFrameMedianBytes()),
-                      "", "", "", "", ""});
-    t.rows.push_back({"farewell, per segment", fixed(hf.bytesPerSegment(), 1), fixed(nf.bytesPerSegment(), 1),
+                      msText(nf.frames.empty() ? NAN : nf.frames.front().seconds), ""});
+    t.rows.push_back({"farewell, later frame", std::to_string(hf.frames.size() > 0 ? hf.frames.size() - 1 : 0),
+                      bytesText(hf.laterFrameMedianBytes()), "", bytesText(nf.laterFrameMedianBytes()),
+                      ratio(nf.laterFrameMedianBytes(), hf.laterFrameMedianBytes()), "", "", "", ""});
+    t.rows.push_back({"farewell, per segment", "", fixed(hf.bytesPerSegment(), 1), "", fixed(nf.bytesPerSegment(), 1),
                       ratio(nf.bytesPerSegment(), hf.bytesPerSegment()), msText(hf.secondsPerSegment()), "",
-                      msText(nf.secondsPerSegment()), "", "a few dozen bytes"});
+                      msText(nf.secondsPerSegment()), "a few dozen bytes"});
     t.notes.push_back("Time is from the key to the last byte before the output falls quiet (60 ms).");
+    t.notes.push_back("menu bar move: the bar down over all 16 entries and back up. topic line down: each line " +
+                      std::to_string(kFirstLine) + " to " + std::to_string(kLastLine) +
+                      " of topics 1 and 3 as it comes in at the bottom of the window.");
     t.notes.push_back("help close, Esc: a lone Esc counts once " +
                       fixed(platform::terminal::kEscapeWait * 1e3, 0) +
                       " ms have passed without more bytes; the other actions use keys that need no wait. With "
@@ -163,10 +164,9 @@ int main(int argc, char** argv) {
                       std::to_string(Farewell::kSegments) + " segments.");
     tables.push_back(t);
 
-    const double bar = host.actions.at("menu bar move").bytes();
-    const double rebuild = host.actions.at("menu rebuild").bytes();
-    const double line = host.actions.at("topic line down").bytes();
-    const double page = host.actions.at("topic PgDn").bytes();
+    const Figure& bar = host.actions.at("menu bar move");
+    const Figure& rebuild = host.actions.at("menu rebuild");
+    const Figure& page = host.actions.at("topic PgDn");
     double latency = 0;
     std::string slowest;
     for (const auto& [name, figure] : host.actions)
@@ -174,15 +174,18 @@ int main(int argc, char** argv) {
         latency = figure.seconds();
         slowest = name;
       }
-    goals.push_back({"a bar move in the menu: at most 150 bytes", bytesText(bar) + " bytes", bar <= 150});
-    goals.push_back({"a whole menu rebuild under 6 KB", bytesText(rebuild) + " bytes", rebuild < 6144});
+    goals.push_back({"a bar move in the menu: at most 120 bytes (median; worst)",
+                     bytesText(bar.bytes()) + "; " + bytesText(bar.worstBytes()) + " bytes", bar.bytes() <= 120});
+    goals.push_back({"the menu drawn again after a topic: at most 2000 bytes",
+                     bytesText(rebuild.bytes()) + " bytes", rebuild.bytes() <= 2000});
+    goals.push_back({"resize 80 x 25 -> 120 x 40 in a topic: at most 2800 bytes", bytesText(host.resize.bytes()) + " bytes",
+                     host.resize.bytes() <= 2800});
     goals.push_back({"key to quiet output under 5 ms", msText(latency) + " ms (" + slowest + ")", latency < 0.005});
-    goals.push_back({"one line down in a topic: at most 180 bytes", bytesText(line) + " bytes", line <= 180});
-    goals.push_back({"PgDn in a topic under 4 KB", bytesText(page) + " bytes", page < 4096});
+    goals.push_back({"one line down in a topic, key to quiet: at most 0.25 ms", msText(hostLine.seconds()) + " ms",
+                     hostLine.seconds() <= 0.00025});
+    goals.push_back({"PgDn in a topic under 4 KB", bytesText(page.bytes()) + " bytes", page.bytes() < 4096});
     goals.push_back({"a topic of 9999 lines opens in under 3 ms (terminal)", msText(host.bigTopic.seconds()) + " ms",
                      host.bigTopic.seconds() < 0.003});
-    const double topicOpen = host.actions.at("topic open").seconds();
-    goals.push_back({"the first topic opens in under 1 ms", msText(topicOpen) + " ms", topicOpen < 0.001});
     goals.push_back({"Esc to quiet output under 2 ms (kitty keyboard)", msText(host.kittyEsc.seconds()) + " ms",
                      host.kittyEsc.seconds() < 0.002});
   }
@@ -197,74 +200,106 @@ int main(int argc, char** argv) {
     t.rows.push_back({"idle in the menu, processor time used", fixed(host.idleCpuSeconds * 1e6, 0) + " µs",
                       fixed(naive.idleCpuSeconds * 1e6, 0) + " µs", ratio(naive.idleCpuSeconds, host.idleCpuSeconds),
                       ""});
-    t.rows.push_back({"start to first frame (median of 7)", msText(host.startToFirstFrame) + " ms",
-                      msText(naive.startToFirstFrame) + " ms", ratio(naive.startToFirstFrame, host.startToFirstFrame),
-                      "within 10 ms"});
-    t.rows.push_back({"start to first frame, terminal silent (median of 7)", msText(host.silentFirstFrame) + " ms",
-                      msText(naive.silentFirstFrame) + " ms", ratio(naive.silentFirstFrame, host.silentFirstFrame),
-                      "within 10 ms"});
     t.rows.push_back({"start to the menu (keys at once)", msText(host.startToMenu) + " ms",
                       msText(naive.startToMenu) + " ms", ratio(naive.startToMenu, host.startToMenu), ""});
-    t.rows.push_back({"peak memory (ru_maxrss)", std::to_string(host.peakKilobytes) + " KB",
-                      std::to_string(naive.peakKilobytes) + " KB",
-                      ratio(static_cast<double>(naive.peakKilobytes), static_cast<double>(host.peakKilobytes)), ""});
     t.rows.push_back({"processor time, whole run", fixed(host.totalCpu, 3) + " s", fixed(naive.totalCpu, 3) + " s",
                       ratio(naive.totalCpu, host.totalCpu), ""});
     t.notes.push_back("The whole run is the one measured above: the actions, the idle time and the farewell.");
     tables.push_back(t);
     goals.insert(goals.begin(), {"idle in the menu below 0.5 % of a core", percent(host.idleCpu, 3),
                                  host.idleCpu < 0.005});
-    const double first = std::max(host.startToFirstFrame, host.silentFirstFrame);
-    goals.push_back({"first frame within 10 ms, the terminal answering or not", msText(first) + " ms", first <= 0.010});
   }
 
-  // Beside less.
+  // Beside less and most.
   {
     Table t;
-    t.title = "Beside less (the same topic text, the same pseudo-terminal, this run)";
-    t.header = {"figure", "RUNA", "less", "less / RUNA", "goal"};
-    if (!less.present) {
-      t.notes.push_back(std::string("less is not installed here (") + RUNA_LESS +
-                        "): scripts/install-deps.sh test installs it.");
-    } else {
-      const auto row = [&](const std::string& what, double ours, double theirs, const std::string& unit, int decimals,
-                           double scale, const std::string& goal) {
-        t.rows.push_back({what, fixed(ours * scale, decimals) + unit, fixed(theirs * scale, decimals) + unit,
-                          ratio(theirs, ours), goal});
-      };
-      const Figure& open = host.actions.at("topic open");
-      row("open the first topic (" + std::to_string(less.topicLines) + " lines), ms", open.seconds(), less.open.seconds(),
-          " ms", 2, 1e3, "under 1 ms");
-      row("open the first topic, bytes", open.bytes(), less.open.bytes(), "", 0, 1, "");
-      row("open a topic of 9999 lines, ms", host.bigTopic.seconds(), less.bigOpen.seconds(), " ms", 2, 1e3,
-          "under 3 ms, under less");
-      row("open a topic of 9999 lines, bytes", host.bigTopic.bytes(), less.bigOpen.bytes(), "", 0, 1, "");
-      const Figure& line = host.actions.at("topic line down");
-      row("one line down, bytes", line.bytes(), less.lineDown.bytes(), "", 0, 1, "at most 180");
-      row("one line down, ms", line.seconds(), less.lineDown.seconds(), " ms", 2, 1e3, "");
-      const Figure& page = host.actions.at("topic PgDn");
-      row("PgDn (RUNA 20 lines, less 24), bytes", page.bytes(), less.pageDown.bytes(), "", 0, 1, "");
-      row("PgDn, ms", page.seconds(), less.pageDown.seconds(), " ms", 2, 1e3, "");
-      row("Esc back (less: q), ms", host.actions.at("help close, Esc").seconds(), less.quit.seconds(), " ms", 2, 1e3,
-          "");
-      row("Esc back, kitty keyboard (less: q), ms", host.kittyEsc.seconds(), less.quit.seconds(), " ms", 2, 1e3,
-          "under 2 ms");
-      row("start to first frame, ms", host.startToFirstFrame, less.startToFirstFrame, " ms", 2, 1e3, "within 10 ms");
-      row("start to first frame, terminal silent, ms", host.silentFirstFrame, less.startToFirstFrame, " ms", 2, 1e3,
-          "within 10 ms");
-      const std::string slow = std::to_string(kSlowKeys) + " x Down every " + fixed(kSlowInterval * 1e3, 0) +
-                               " ms at " + fixed(setup.slowRate / 1000, 1) + " KB/s";
-      row(slow + ", bytes", host.slow.bytes, less.slow.bytes, "", 0, 1, "no larger than less");
-      row(slow + ", s", host.slow.seconds, less.slow.seconds, " s", 2, 1, "no slower than less");
-      t.rows.push_back({slow + ", final screen the newest", host.slow.newest ? "yes" : "NO",
-                        less.slow.newest ? "yes" : "NO", "", "always"});
-      t.notes.push_back("less / RUNA: how many times less's figure is RUNA's (above 1: RUNA is ahead).");
-      t.notes.push_back("less is started on the topic's text (UTF-8, trailing blanks dropped); its opening is from "
-                        "its start to its first screen, quiet; RUNA's from the Enter in the menu.");
-      t.notes.push_back("The slow line: from the first Down until the output has drained; the terminal takes in "
-                        "the bytes in packets of 64 at the rate given.");
-      goals.push_back({"a topic of 9999 lines opens faster than less", msText(host.bigTopic.seconds()) + " ms against " +
-                                                                           msText(less.bigOpen.seconds()) + " ms",
+    t.title = "Beside less and most (the same texts, the same pseudo-terminal, this run)";
+    t.header = {"figure", "RUNA", "naive", "less", "most", "goal"};
+    const auto cell = [](const PeerRun& p, double v, int decimals, double scale, const std::string& unit) {
+      return p.present ? fixed(v * scale, decimals) + unit : std::string("-");
+    };
+    const auto row = [&](const std::string& what, double ours, double yardstick, double lessValue, double mostValue,
+                         int decimals, double scale, const std::string& unit, const std::string& goal) {
+      t.rows.push_back({what, fixed(ours * scale, decimals) + unit,
+                        std::isnan(yardstick) ? std::string() : fixed(yardstick * scale, decimals) + unit,
+                        cell(less, lessValue, decimals, scale, unit), cell(most, mostValue, decimals, scale, unit),
+                        goal});
+    };
+    const auto kb = [](long v) { return static_cast<double>(v); };
+    const std::string lines = std::to_string(hostLine.samples.size()) + " lines";
+    row("one line down, bytes, median of " + lines, hostLine.bytes(), naiveLine.bytes(), lessLine.bytes(),
+        mostLine.bytes(), 0, 1, "", "within 1.1 x less");
+    row("one line down, bytes, worst", hostLine.worstBytes(), naiveLine.worstBytes(), lessLine.worstBytes(),
+        mostLine.worstBytes(), 0, 1, "", "within 1.1 x less");
+    row("one line down, key to quiet, median", hostLine.seconds(), naiveLine.seconds(), lessLine.seconds(),
+        mostLine.seconds(), 2, 1e3, " ms", "at most 0.25 ms");
+    row("one line down, key to quiet, worst", hostLine.worstSeconds(), naiveLine.worstSeconds(),
+        lessLine.worstSeconds(), mostLine.worstSeconds(), 2, 1e3, " ms", "");
+    const Figure& open = host.actions.at("topic open");
+    row("open the first topic (" + std::to_string(less.topicLines) + " lines), bytes", open.bytes(),
+        naive.actions.at("topic open").bytes(), less.open.bytes(), most.open.bytes(), 0, 1, "", "no more than less");
+    row("open the first topic, ms", open.seconds(), naive.actions.at("topic open").seconds(), less.open.seconds(),
+        most.open.seconds(), 2, 1e3, " ms", "under 1 ms");
+    row("open a topic of 9999 lines, bytes", host.bigTopic.bytes(), naive.bigTopic.bytes(), less.bigOpen.bytes(),
+        most.bigOpen.bytes(), 0, 1, "", "");
+    row("open a topic of 9999 lines, ms", host.bigTopic.seconds(), naive.bigTopic.seconds(), less.bigOpen.seconds(),
+        most.bigOpen.seconds(), 2, 1e3, " ms", "under 3 ms, under less");
+    row("PgDn (RUNA 20 lines, less 24, most 23), bytes", host.actions.at("topic PgDn").bytes(),
+        naive.actions.at("topic PgDn").bytes(), less.pageDown.bytes(), most.pageDown.bytes(), 0, 1, "", "");
+    row("resize 80 x 25 -> 120 x 40, bytes", host.resize.bytes(), naive.resize.bytes(), less.resize.bytes(),
+        most.resize.bytes(), 0, 1, "", "at most 2800");
+    row("resize 80 x 25 -> 120 x 40, ms", host.resize.seconds(), naive.resize.seconds(), less.resize.seconds(),
+        most.resize.seconds(), 2, 1e3, " ms", "");
+    row("start to first frame (median of 7), ms", host.startToFirstFrame, naive.startToFirstFrame,
+        less.startToFirstFrame, most.startToFirstFrame, 2, 1e3, " ms", "no later than less");
+    row("start to first frame, terminal silent, ms", host.silentFirstFrame, naive.silentFirstFrame,
+        less.startToFirstFrame, most.startToFirstFrame, 2, 1e3, " ms", "no later than less");
+    row("peak resident memory, 80 x 25, KB", kb(host.memory.peak), kb(naive.memory.peak), kb(less.memory.peak),
+        kb(most.memory.peak), 0, 1, "", "at most 3584 KB");
+    row("peak resident memory, " + std::to_string(kLargeColumns) + " x " + std::to_string(kLargeRows) + ", KB",
+        kb(host.memory.largePeak), kb(naive.memory.largePeak), kb(less.memory.largePeak), kb(most.memory.largePeak), 0,
+        1, "", "");
+    row("resident memory, back at 80 x 25, KB", kb(host.memory.afterShrink), kb(naive.memory.afterShrink),
+        kb(less.memory.afterShrink), kb(most.memory.afterShrink), 0, 1, "", "given back: at most 3584 KB");
+    row("Esc back (less, most: q), ms", host.actions.at("help close, Esc").seconds(),
+        naive.actions.at("help close, Esc").seconds(), less.quit.seconds(), most.quit.seconds(), 2, 1e3, " ms", "");
+    row("Esc back, kitty keyboard (less, most: q), ms", host.kittyEsc.seconds(), naive.kittyEsc.seconds(),
+        less.quit.seconds(), most.quit.seconds(), 2, 1e3, " ms", "under 2 ms");
+    const std::string slow = std::to_string(kSlowKeys) + " x Down every " + fixed(kSlowInterval * 1e3, 0) + " ms at " +
+                             fixed(setup.slowRate / 1000, 1) + " KB/s";
+    row(slow + ", bytes", host.slow.bytes, NAN, less.slow.bytes, most.slow.bytes, 0, 1, "", "no larger than less");
+    row(slow + ", s", host.slow.seconds, NAN, less.slow.seconds, most.slow.seconds, 2, 1, " s", "no slower than less");
+    t.rows.push_back({slow + ", final screen the newest", host.slow.newest ? "yes" : "NO", "",
+                      less.present ? (less.slow.newest ? "yes" : "NO") : "-",
+                      most.present ? (most.slow.newest ? "yes" : "NO") : "-", "always"});
+    for (const PeerRun* p : {&less, &most})
+      if (!p->present)
+        t.notes.push_back(p->name + " is not installed here: scripts/install-deps.sh test installs it.");
+    t.notes.push_back("The pagers are started on each topic's text (UTF-8, trailing blanks dropped); one line down is "
+                      "measured on the same lines for all (a line as it comes in at the bottom of each one's window), "
+                      "an opening from the pager's start to its first screen, quiet, RUNA's from the Enter in the "
+                      "menu. Resident memory is the kernel's count (ru_maxrss, VmHWM, VmRSS), shared libraries "
+                      "included.");
+    t.notes.push_back("The slow line: from the first Down until the output has drained; the terminal takes in "
+                      "the bytes in packets of 64 at the rate given.");
+    tables.push_back(t);
+
+    if (less.present) {
+      goals.push_back({"one line down, bytes: median within 1.1 x less on the same lines",
+                       bytesText(hostLine.bytes()) + " against " + bytesText(lessLine.bytes()),
+                       hostLine.bytes() <= 1.1 * lessLine.bytes()});
+      goals.push_back({"one line down, bytes: worst within 1.1 x less on the same lines",
+                       bytesText(hostLine.worstBytes()) + " against " + bytesText(lessLine.worstBytes()),
+                       hostLine.worstBytes() <= 1.1 * lessLine.worstBytes()});
+      goals.push_back({"opening the first topic: no more bytes than less",
+                       bytesText(open.bytes()) + " against " + bytesText(less.open.bytes()),
+                       open.bytes() <= less.open.bytes()});
+      goals.push_back({"start to the first frame no later than less (terminal answering; silent)",
+                       msText(host.startToFirstFrame) + "; " + msText(host.silentFirstFrame) + " ms against " +
+                           msText(less.startToFirstFrame) + " ms",
+                       std::max(host.startToFirstFrame, host.silentFirstFrame) <= less.startToFirstFrame});
+      goals.push_back({"a topic of 9999 lines opens faster than less",
+                       msText(host.bigTopic.seconds()) + " ms against " + msText(less.bigOpen.seconds()) + " ms",
                        host.bigTopic.seconds() < less.bigOpen.seconds()});
       goals.push_back({"the slow line: no larger than less",
                        bytesText(host.slow.bytes) + " bytes against " + bytesText(less.slow.bytes),
@@ -272,9 +307,14 @@ int main(int argc, char** argv) {
       goals.push_back({"the slow line: no slower than less",
                        fixed(host.slow.seconds, 2) + " s against " + fixed(less.slow.seconds, 2) + " s",
                        host.slow.seconds <= less.slow.seconds});
-      goals.push_back({"the slow line: the final screen the newest", host.slow.newest ? "yes" : "no", host.slow.newest});
     }
-    tables.push_back(t);
+    goals.push_back({"the slow line: the final screen the newest", host.slow.newest ? "yes" : "no", host.slow.newest});
+    goals.push_back({"peak resident memory at 80 x 25: at most 3.5 MB", std::to_string(host.memory.peak) + " KB",
+                     host.memory.peak <= 3584});
+    goals.push_back({"a large window's memory given back at 80 x 25: at most 3.5 MB resident",
+                     std::to_string(host.memory.afterShrink) + " KB (" + std::to_string(host.memory.largePeak) +
+                         " KB at " + std::to_string(kLargeColumns) + " x " + std::to_string(kLargeRows) + ")",
+                     host.memory.afterShrink <= 3584});
   }
 
   // Without a terminal.

@@ -130,6 +130,32 @@ void measureSlowLine(const std::filesystem::path& program, const TerminalSetup& 
   });
 }
 
+// The window grown and shrunk in a topic.
+void measureResize(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
+  TerminalOptions options;
+  options.program = program;
+  options.type = setup.type;
+  Terminal t(options);
+  if (!t.reachMenu()) giveUp("the menu never came", t);
+  t.waitUntil([&] { return menuShown(t); }, 10);
+  act(t, "\r", [&] { return topicShown(t); });
+  run.resize = resizes(t, [](const Terminal& s) { return topicShown(s); });
+}
+
+// A topic in a window of the largest size drawn, then 80 x 25 again.
+void measureLargeWindow(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
+  TerminalOptions options;
+  options.program = program;
+  options.type = setup.type;
+  Terminal t(options);
+  if (!t.reachMenu()) giveUp("the menu never came", t);
+  t.waitUntil([&] { return menuShown(t); }, 10);
+  act(t, "\r", [&] { return topicShown(t); });
+  const long peak = run.memory.peak;
+  run.memory = largeWindow(t, [](const Terminal& s) { return topicShown(s); });
+  run.memory.peak = peak;
+}
+
 void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
   TerminalOptions options;
   options.program = program;
@@ -176,16 +202,23 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   // A topic: open it, scroll, and back to the rebuilt menu.
   for (int i = 0; i < 5; ++i) {
     run.actions["topic open"].samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
-    for (int k = 0; k < 6; ++k) {
-      const std::size_t before = t.bytesRead();
-      run.actions["topic line down"].samples.push_back(act(t, "\x1b[B", [&] { return t.bytesRead() > before; }));
-    }
     for (int k = 0; k < 3; ++k) {
       const std::size_t before = t.bytesRead();
       run.actions["topic PgDn"].samples.push_back(act(t, "\x1b[6~", [&] { return t.bytesRead() > before; }));
     }
     run.actions["menu rebuild"].samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
   }
+
+  // One line down, line by line, in each of the sampled topics: the bar to
+  // the topic, the topic opened, and Down until the lines have come in.
+  for (const int topic : kLineTopics) {
+    const auto lines = writeTopicText(t.directory(), topic, t.directory() / "lines.txt");
+    while (barEntry(t) != topic) act(t, barEntry(t) < topic ? "\x1b[B" : "\x1b[A", [&] { return true; });
+    act(t, "\r", [&] { return topicShown(t); });
+    sampleLines(t, "\x1b[B", topic, lines, 20, 21, 5, 69, run.lineDown);
+    run.actions["menu rebuild"].samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
+  }
+  while (barEntry(t) != 1) act(t, "\x1b[A", [&] { return true; });
 
   // Idle in the menu: nothing sent, and the wait only watches the terminal.
   t.settle(0.2);
@@ -200,6 +233,9 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   run.idleCpu = used / run.idleSeconds;
 
   run.farewell = drawFarewell(t);
+  // The kernel's peak for the program itself: ru_maxrss would count the
+  // memory of the benchmark's own process before the program replaced it.
+  run.memory.peak = residentPeak(t.pid());
   std::optional<int> status;
   for (int i = 0; i < 20 && !status; ++i) {
     t.send(" ");
@@ -207,12 +243,13 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   }
   if (status) {
     const rusage& u = t.usage();
-    run.peakKilobytes = u.ru_maxrss;
     run.totalCpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                    static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
   }
 
   measureBigTopic(program, run);
+  measureResize(program, setup, run);
+  measureLargeWindow(program, setup, run);
   measureKittyEsc(program, setup, run);
   if (slow) measureSlowLine(program, setup, run);
 

@@ -10,10 +10,10 @@ set_name=${1:-test}
 
 RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
 # ncurses-term: the terminal types the end-to-end tests run the program in;
-# less: the pager the benchmark measures the program beside; debhelper,
+# less and most: the pagers the benchmark measures the program beside; debhelper,
 # dpkg-dev, lintian and the validators of the desktop entry and the
 # AppStream record: the Debian package and its checks.
-TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less
+TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less most
   debhelper dpkg-dev lintian appstream desktop-file-utils"
 # The web page's compiler and node.js, which it runs on; for its tests the
 # three browser engines they run in (Chromium; Firefox ESR; WebKitGTK's

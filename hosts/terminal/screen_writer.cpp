@@ -10,14 +10,17 @@ namespace {
 
 using Look = ScreenWriter::Look;
 
-// What a blank shows: its background, or its foreground when reversed
-// (the two defaults told apart).
-struct Backdrop {
-  int colour;
-  bool reversed;
-  friend bool operator==(const Backdrop&, const Backdrop&) = default;
-};
-Backdrop backdrop(const Look& l) { return l.reverse ? Backdrop{l.foreground, true} : Backdrop{l.background, false}; }
+// A look's colours as they show: reverse video puts each in the other's
+// place; the terminal's two defaults are told apart (-1 the default
+// foreground, -2 the default background).
+int shownForeground(const Look& l) {
+  if (l.reverse) return l.background >= 0 ? l.background : -2;
+  return l.foreground >= 0 ? l.foreground : -1;
+}
+int shownBackground(const Look& l) {
+  if (l.reverse) return l.foreground >= 0 ? l.foreground : -1;
+  return l.background >= 0 ? l.background : -2;
+}
 
 bool isBlank(const Look& l) { return l.glyph == U' '; }
 
@@ -63,8 +66,9 @@ constexpr int kLeastRowsScrolled = 1;
 // as shown, and are told so by the first tests.
 inline bool alike(const Look& a, const Look& b) {
   if (a.glyph != b.glyph || a.glyph == 0) return false;
-  if (isBlank(a)) return backdrop(a) == backdrop(b);
-  return a == b;
+  if (isBlank(a)) return shownBackground(a) == shownBackground(b);
+  return a.bold == b.bold && a.blink == b.blink && shownForeground(a) == shownForeground(b) &&
+         shownBackground(a) == shownBackground(b);
 }
 
 }  // namespace
@@ -84,6 +88,7 @@ Look lookOf(const Cell& cell, ColourDepth depth) {
 bool lookAlike(const Look& a, const Look& b) { return alike(a, b); }
 
 ScreenWriter::ScreenWriter(Capabilities capabilities) : caps_(std::move(capabilities)) {
+  repUsable_ = !caps_.rep.empty() && !repTail(2).empty();
   for (int fg = 0; fg < 16; ++fg)
     for (int bg = 0; bg < 16; ++bg) {
       Cell c;
@@ -261,32 +266,36 @@ void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
     cursor_.reset();
   }
   const int n = s.lines > 0 ? s.lines : -s.lines;
-  if (s.lines > 0) {
-    out_ += cup_(s.bottom, 0);
-    if (n > 1 && !caps_.indn.empty()) out_ += indn_(n);
+  // ECMA-48's SU and SD scroll the region wherever the cursor stands;
+  // ind and ri are line feeds, useful only at the region's edge.
+  const std::string& byOne = s.lines > 0 ? caps_.ind1 : caps_.ri1;
+  const std::string& many = s.lines > 0 ? caps_.indn : caps_.rin;
+  if (!byOne.empty()) {
+    out_ += n == 1 ? byOne : (s.lines > 0 ? indn_ : rin_)(n);
+  } else {
+    out_ += cup_(s.lines > 0 ? s.bottom : s.top, 0);
+    if (n > 1 && !many.empty()) out_ += (s.lines > 0 ? indn_ : rin_)(n);
     else
-      for (int i = 0; i < n; ++i) out_ += caps_.ind;
+      for (int i = 0; i < n; ++i) out_ += s.lines > 0 ? caps_.ind : caps_.ri;
+    cursor_ = Cursor{s.lines > 0 ? s.bottom : s.top, 0};
+  }
+  if (s.lines > 0) {
     for (int r = s.top; r <= s.bottom - n; ++r)
       for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r + n, k));
     for (int r = s.bottom - n + 1; r <= s.bottom; ++r) erased(r, 0, columns_);
   } else {
-    out_ += cup_(s.top, 0);
-    if (n > 1 && !caps_.rin.empty()) out_ += rin_(n);
-    else
-      for (int i = 0; i < n; ++i) out_ += caps_.ri;
     for (int r = s.bottom; r >= s.top + n; --r)
       for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r - n, k));
     for (int r = s.top; r < s.top + n; ++r) erased(r, 0, columns_);
   }
-  // The region stays set while the rows are drawn (the cursor is known at
-  // its edge now) and goes back to the whole screen at the end.
+  // The region stays set while the rows are drawn and goes back to the
+  // whole screen at the end.
   regionSet_ = !whole;
-  cursor_ = Cursor{s.lines > 0 ? s.bottom : s.top, 0};
 }
 
 void ScreenWriter::endRegion() {
   if (!regionSet_) return;
-  out_ += csr_(0, rows_ - 1);
+  out_ += caps_.csrWhole.empty() ? csr_(0, rows_ - 1) : caps_.csrWhole;
   regionSet_ = false;
   cursor_.reset();
 }
@@ -299,13 +308,12 @@ static std::size_t rowHash(const std::vector<Look>& cells, std::size_t from, int
   for (int k = 0; k < columns; ++k) {
     const Look& l = cells[from + static_cast<std::size_t>(k)];
     if (isBlank(l)) {
-      const Backdrop b = backdrop(l);
       mix(0x20);
-      mix(static_cast<std::size_t>(b.colour + 2) * 2 + (b.reversed ? 1 : 0));
+      mix(static_cast<std::size_t>(shownBackground(l) + 2));
     } else {
       mix(l.glyph);
-      mix(static_cast<std::size_t>(l.foreground + 2) * 512 + static_cast<std::size_t>(l.background + 2));
-      mix((l.bold ? 1u : 0u) | (l.reverse ? 2u : 0u) | (l.blink ? 4u : 0u) | (l.glyph == 0 ? 8u : 0u));
+      mix(static_cast<std::size_t>(shownForeground(l) + 2) * 512 + static_cast<std::size_t>(shownBackground(l) + 2));
+      mix((l.bold ? 1u : 0u) | (l.blink ? 4u : 0u) | (l.glyph == 0 ? 8u : 0u));
     }
   }
   return h;
@@ -418,9 +426,9 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
   // erasing fills with that colour.
   int tail = columns_;
   while (tail > 0 && isBlank(want(tail - 1)) && blankFits(want(tail - 1)) &&
-         backdrop(want(tail - 1)) == backdrop(want(columns_ - 1)))
+         shownBackground(want(tail - 1)) == shownBackground(want(columns_ - 1)))
     --tail;
-  const bool eraseTail = tail < columns_ && !caps_.el.empty();
+  bool eraseTail = tail < columns_ && !caps_.el.empty();
 
   int k = next;
   while (k < columns_) {
@@ -434,8 +442,9 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
       bool cheap = pen_.has_value() && cursor_ && cursor_->row == row && cursor_->column == k;
       for (int i = k; cheap && i < g; ++i) {
         const Look& l = want(i);
-        cheap = isBlank(l) ? !l.reverse && !pen_->reverse && pen_->background == l.background
-                           : (Pen{l.foreground, l.background, l.bold, l.reverse, l.blink} == *pen_);
+        cheap = isBlank(l) ? !l.reverse && shownBackground(Look{U' ', pen_->foreground, pen_->background, pen_->bold,
+                                                                pen_->reverse, pen_->blink}) == shownBackground(l)
+                           : penShows(l);
         rewrite += utf8Length(l.glyph);
       }
       const std::string& move = cup_(row, g);
@@ -447,6 +456,9 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
       k = g;
       continue;
     }
+    if (eraseTail && k >= tail &&
+        caps_.el.size() + penCost(want(k).background, false) >= writtenCost(columns_ - k, want(k).background))
+      eraseTail = false;
     if (eraseTail && k >= tail) {
       moveTo(row, k);
       penForBlank(want(k).background, false, pen_ ? pen_->foreground : -1);
@@ -459,7 +471,7 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
     if (isBlank(want(k)) && blankFits(want(k)) && !caps_.ech.empty()) {
       int end = k;
       while (end < columns_ && end < (eraseTail ? tail : columns_) && isBlank(want(end)) &&
-             backdrop(want(end)) == backdrop(want(k)))
+             shownBackground(want(end)) == shownBackground(want(k)))
         ++end;
       const int n = end - k;
       const std::string& erase = ech_(n);
@@ -469,7 +481,7 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
         return false;
       }();
       const std::size_t after = more ? cuf_(n).size() : 0;
-      if (erase.size() + after < static_cast<std::size_t>(n)) {
+      if (erase.size() + after + penCost(want(k).background, false) < writtenCost(n, want(k).background)) {
         moveTo(row, k);
         penForBlank(want(k).background, false, pen_ ? pen_->foreground : -1);
         out_ += erase;
@@ -481,17 +493,79 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
     moveTo(row, k);
     // A blank before a character on the same background takes the
     // character's whole pen, set once for both.
-    if (isBlank(want(k)) && !want(k).reverse && !(pen_ && !pen_->reverse && pen_->background == want(k).background)) {
+    if (isBlank(want(k)) && !want(k).reverse && !(pen_ && !pen_->reverse && pen_->background == want(k).background) &&
+        !(pen_ && pen_->reverse && pen_->foreground == want(k).background)) {
       int j = k + 1;
-      while (j < columns_ && isBlank(want(j)) && backdrop(want(j)) == backdrop(want(k))) ++j;
+      while (j < columns_ && isBlank(want(j)) && shownBackground(want(j)) == shownBackground(want(k))) ++j;
       if (j < columns_ && differs(j) && !want(j).reverse && want(j).background == want(k).background) {
         const Look& next = want(j);
-        setPen(Pen{next.foreground, next.background, next.bold, next.reverse, next.blink});
+        setPen(Pen{next.foreground, next.background, next.bold, next.reverse, next.blink}, true);
       }
     }
     writeCell(row, k, want(k));
-    ++k;
+    k += 1 + repeat(row, k, eraseTail ? tail : columns_, wanted);
   }
+}
+
+// The cells after `column` that look as it does, up to `end`, shown by
+// repeating its character where that is shorter than writing them.
+int ScreenWriter::repeat(int row, int column, int end, const std::vector<Look>& wanted) {
+  if (!repUsable_ || !cursor_ || cursor_->column != column + 1) return 0;
+  // The bottom right cell stays out where writing it would scroll.
+  if (row == rows_ - 1 && caps_.am && !caps_.xenl) end = std::min(end, columns_ - 1);
+  const Look& first = wanted[index(row, column)];
+  // A space repeated shows the pen's background, which any blank of that
+  // background takes.
+  const auto same = [&](const Look& l) {
+    return isBlank(first) ? isBlank(l) && shownBackground(l) == shownBackground(first) : l == first;
+  };
+  int n = 0;
+  while (column + 1 + n < end && same(wanted[index(row, column + 1 + n)])) ++n;
+  if (n == 0) return 0;
+  const std::string& tail = repTail(n);
+  if (tail.empty() || tail.size() >= static_cast<std::size_t>(n) * utf8Length(first.glyph)) return 0;
+  out_ += tail;
+  const Look shown = shownAt(row, column);
+  for (int i = 1; i <= n; ++i) show(row, column + i, shown);
+  // A repeat that stops just short of the last column leaves some
+  // terminals (libvterm) about to wrap already: the next write there
+  // moves first.
+  if (column + 1 + n >= columns_ - 1) cursor_.reset();
+  else cursor_ = Cursor{row, column + 1 + n};
+  return n;
+}
+
+// The repeat capability formatted for `n` more of a character, the
+// character itself left out; empty where the capability does not put the
+// character first.
+const std::string& ScreenWriter::repTail(int n) {
+  auto [it, fresh] = repTails_.try_emplace(n);
+  if (fresh) {
+    const std::string full = formatted(caps_.rep, 'x', n + 1);
+    if (full.size() > 1 && full[0] == 'x' && full.find('x', 1) == std::string::npos) it->second = full.substr(1);
+  }
+  return it->second;
+}
+
+// The bytes that setting the pen for blanks on `background` takes from
+// the pen in force: for erasing, or for spaces written.
+std::size_t ScreenWriter::penCost(int background, bool written) {
+  const std::optional<Pen> pen = pen_;
+  std::string saved;
+  saved.swap(out_);
+  penForBlank(background, false, pen_ ? pen_->foreground : -1, written);
+  const std::size_t cost = out_.size();
+  out_.swap(saved);
+  pen_ = pen;
+  return cost;
+}
+
+// The bytes of `n` spaces on `background` written, repeated where the
+// terminal repeats.
+std::size_t ScreenWriter::writtenCost(int n, int background) {
+  std::size_t spaces = static_cast<std::size_t>(n);
+  if (repUsable_ && n > 2) spaces = std::min(spaces, 1 + repTail(n - 1).size());
+  return spaces + penCost(background, true);
 }
 
 bool ScreenWriter::blankFits(const Look& l) const { return !l.reverse && (caps_.bce || l.background == -1); }
@@ -518,15 +592,16 @@ void ScreenWriter::moveTo(int row, int column) {
   cursor_ = Cursor{row, column};
 }
 
-void ScreenWriter::setPen(const Pen& t) {
-  if (pen_ && *pen_ == t) return;
-  const std::string* pieces[6];
+// The bytes that take the pen from `from` to `t`.
+void ScreenWriter::penBytes(const std::optional<Pen>& from, const Pen& t, std::string& out) {
+  const std::string* pieces[7];
   std::size_t count = 0;
-  if (!pen_ || (pen_->bold && !t.bold) || (pen_->reverse && !t.reverse) || (pen_->blink && !t.blink)) {
+  Pen p = from.value_or(Pen{});
+  if (!from || (p.bold && !t.bold) || (p.blink && !t.blink) || (p.reverse && !t.reverse && caps_.exitReverse.empty())) {
     pieces[count++] = &caps_.sgr0;
-    pen_ = Pen{};
+    p = Pen{};
   }
-  Pen p = *pen_;
+  if (p.reverse && !t.reverse) pieces[count++] = &caps_.exitReverse;
   if (t.bold && !p.bold) pieces[count++] = &caps_.bold;
   if (t.reverse && !p.reverse) pieces[count++] = &caps_.rev;
   if (t.blink && !p.blink) pieces[count++] = &caps_.blink;
@@ -536,14 +611,52 @@ void ScreenWriter::setPen(const Pen& t) {
   }
   if (t.foreground != p.foreground) pieces[count++] = &setaf_(t.foreground);
   if (t.background != p.background) pieces[count++] = &setab_(t.background);
-  appendMerged(out_, pieces, count);
+  appendMerged(out, pieces, count);
+}
+
+// A glyph in two colours shows the same in their reverse: the two colours
+// swapped and reverse video toggled, which is often a few bytes where
+// setting the colours is a score (the menu's bar is the reverse of its
+// rows).
+std::optional<ScreenWriter::Pen> ScreenWriter::swapped(const Pen& t) const {
+  if (t.foreground < 0 || t.background < 0 || t.bold || caps_.rev.empty()) return std::nullopt;
+  return Pen{t.background, t.foreground, false, !t.reverse, t.blink};
+}
+
+bool ScreenWriter::penShows(const Look& l) const {
+  if (!pen_) return false;
+  const Pen t{l.foreground, l.background, l.bold, l.reverse, l.blink};
+  if (*pen_ == t) return true;
+  const auto s = swapped(t);
+  return s && *pen_ == *s;
+}
+
+void ScreenWriter::setPen(const Pen& t, bool mayReverse) {
+  if (pen_ && *pen_ == t) return;
+  std::string& direct = penScratch_;
+  direct.clear();
+  penBytes(pen_, t, direct);
+  if (const auto s = mayReverse ? swapped(t) : std::nullopt) {
+    if (pen_ && *pen_ == *s) return;
+    std::string& other = penScratch2_;
+    other.clear();
+    penBytes(pen_, *s, other);
+    if (other.size() < direct.size()) {
+      out_ += other;
+      pen_ = *s;
+      return;
+    }
+  }
+  out_ += direct;
   pen_ = t;
 }
 
 // A blank needs only its background (or, reversed, its foreground): the
 // rest of the pen stays as it is.
-void ScreenWriter::penForBlank(int background, bool reverse, int foreground) {
+void ScreenWriter::penForBlank(int background, bool reverse, int foreground, bool written) {
   if (pen_ && !reverse && !pen_->reverse && pen_->background == background) return;
+  // A space written in reverse video shows the pen's foreground.
+  if (written && pen_ && !reverse && pen_->reverse && background >= 0 && pen_->foreground == background) return;
   Pen t = pen_.value_or(Pen{});
   t.reverse = reverse;
   if (reverse) {
@@ -581,8 +694,8 @@ void ScreenWriter::writeCell(int row, int column, const Look& look) {
 }
 
 void ScreenWriter::setPenFor(const Look& look) {
-  if (isBlank(look)) penForBlank(look.background, look.reverse, look.foreground);
-  else setPen(Pen{look.foreground, look.background, look.bold, look.reverse, look.blink});
+  if (isBlank(look)) penForBlank(look.background, look.reverse, look.foreground, true);
+  else setPen(Pen{look.foreground, look.background, look.bold, look.reverse, look.blink}, true);
 }
 
 // A blank shows the whole pen it was written in, not only its background.

@@ -91,8 +91,17 @@ class ScreenWriter {
   void endRegion();
 
   void moveTo(int row, int column);
-  void setPen(const Pen& target);
-  void penForBlank(int background, bool reverse, int foreground);
+  void penBytes(const std::optional<Pen>& from, const Pen& target, std::string& out);
+  std::optional<Pen> swapped(const Pen& target) const;
+  bool penShows(const Look& look) const;
+  // `mayReverse`: a glyph, which shows the same in the swapped colours
+  // reversed (an erase does not).
+  void setPen(const Pen& target, bool mayReverse = false);
+  int repeat(int row, int column, int end, const std::vector<Look>& wanted);
+  const std::string& repTail(int n);
+  // `written`: for a space written, not an erase (which never fills in
+  // reverse video).
+  void penForBlank(int background, bool reverse, int foreground, bool written = false);
   void writeCell(int row, int column, const Look& look);
   void setPenFor(const Look& look);
   Look asWritten(const Look& look) const;
@@ -108,6 +117,8 @@ class ScreenWriter {
   }
   void keepRow(int row);
   bool blankFits(const Look& look) const;
+  std::size_t penCost(int background, bool written);
+  std::size_t writtenCost(int n, int background);
   const Look& shownAt(int row, int column) const { return shown_[index(row, column)]; }
   std::size_t index(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
@@ -129,6 +140,9 @@ class ScreenWriter {
   Capabilities caps_;
   Formatted cup_{caps_.cup}, hpa_{caps_.hpa}, cuf_{caps_.cuf}, csr_{caps_.csr}, indn_{caps_.indn}, rin_{caps_.rin},
       ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab}, ich_{caps_.ich};
+  std::unordered_map<int, std::string> repTails_;
+  bool repUsable_ = false;
+  std::string penScratch_, penScratch2_;
   // Each pair of PC colours as the terminal shows it.
   std::array<Look, 256> colours_{};
   int columns_ = 0, rows_ = 0;

@@ -51,6 +51,17 @@ Capabilities readCapabilities(ColourDepth depth) {
   c.setab = capabilityString("setab");
   c.op = capabilityString("op");
   c.rmam = capabilityString("rmam");
+  if (c.csr == "\x1b[%i%p1%d;%p2%dr") c.csrWhole = "\x1b[r";
+  if (c.indn == "\x1b[%p1%dS") c.ind1 = "\x1b[S";
+  if (c.rin == "\x1b[%p1%dT") c.ri1 = "\x1b[T";
+  // Standout that is reverse video and ends with SGR 27 alone (not an
+  // attribute reset, as on a VT100) ends reverse video and nothing else.
+  if (const std::string smso = capabilityString("smso"); !smso.empty() && smso == c.rev &&
+                                                         capabilityString("rmso") == "\x1b[27m")
+    c.exitReverse = "\x1b[27m";
+  // The repeat capability names the character itself (%c, one byte); the
+  // writer puts the character's UTF-8 before what comes after it.
+  c.rep = capabilityString("rep");
   c.smam = capabilityString("smam");
   c.ich1 = capabilityString("ich1");
   c.ich = capabilityString("ich");

@@ -15,13 +15,20 @@ struct Capabilities {
   std::string csr, ind, indn, ri, rin;
   // Erasing: to the end of the line, some characters, the whole screen.
   std::string el, ech, clear;
-  // Attributes and colours.
-  std::string sgr0, bold, rev, blink, setaf, setab, op;
+  // Attributes and colours; exitReverse ends reverse video alone, where
+  // the terminal's standout is reverse video and ends with SGR 27.
+  std::string sgr0, bold, rev, blink, setaf, setab, op, exitReverse;
+  // The preceding character repeated (its character parameter left out:
+  // what formatting the capability puts before the count).
+  std::string rep;
   // Automatic margins off and on (for the bottom right cell).
   std::string rmam, smam;
   // Inserting: one blank, some blanks, insert mode on and off (the bottom
   // right cell where the margins cannot be turned off).
   std::string ich1, ich, smir, rmir;
+  // The region, scrolling by one, in ECMA-48's own form, where a parameter
+  // left out means the default: the whole screen, one line.
+  std::string csrWhole, ind1, ri1;
   // Erasing fills with the background colour in force.
   bool bce = false;
   // Writing the last column wraps (am), but only with the next character

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "pc/cp866.h"
@@ -375,6 +376,8 @@ ShownCell Terminal::cell(int row, int column, const runatest::PcScreen& pc) cons
   };
   out.foreground = colour(c.fg, true);
   out.background = colour(c.bg, false);
+  // Reverse video shows each colour in the other's place.
+  if (c.attrs.reverse != 0) std::swap(out.foreground, out.background);
   // Eight colours show a bright foreground as bold.
   if (options_.palette == Palette::Ansi8 && out.bold && out.foreground >= 0) out.foreground |= 8;
   return out;

@@ -127,7 +127,8 @@ class Screen {
   int cornerWrites_ = 0;
 };
 
-const char* const kTypes[] = {"xterm-256color", "xterm-16color", "xterm", "linux", "screen", "tmux-256color", "vt100", "ansi"};
+const char* const kTypes[] = {"xterm-256color", "xterm-16color", "xterm", "linux",        "screen",
+                              "tmux-256color",  "vt100",         "ansi",  "putty-256color"};
 
 constexpr char32_t kGlyphs[] = {U' ', U' ', U' ', U'a', U'Ж', U'█', U'║', U'▄', U'.'};
 
@@ -199,6 +200,13 @@ TEST(ScreenWriter, EveryFrameIsShownExactlyOnEachTerminal) {
         case 5:  // nothing changed
           break;
       }
+      if (step % 12 == 7) {
+        // Runs of one glyph, to the end of a row and to just before it.
+        const Cell run = randomCell(random);
+        const int row = static_cast<int>(random() % (kRows - 1));
+        for (int k = static_cast<int>(random() % 40); k < kColumns; ++k) f.at(k, row) = run;
+        for (int k = 20; k < kColumns - 1; ++k) f.at(k, row + 1) = run;
+      }
       const std::string bytes = s.show(f);
       std::string report;
       ASSERT_EQ(s.differences(f, &report), 0) << report;
@@ -207,6 +215,89 @@ TEST(ScreenWriter, EveryFrameIsShownExactlyOnEachTerminal) {
       }
     }
   }
+}
+
+// A run of one glyph goes as the glyph and a repeat where the terminal
+// repeats, in any colour and up to either end of a row; the same frames
+// are shown exactly where it does not.
+TEST(ScreenWriter, ARunOfOneGlyphIsRepeated) {
+  for (const char* type : {"xterm-256color", "putty-256color", "vt100", "tmux-256color"}) {
+    SCOPED_TRACE(type);
+    Screen s(type);
+    Frame f(kColumns, kRows, Cell{U' ', 7, 0, false});
+    s.show(f);
+    for (int k = 5; k < 75; ++k) f.at(k, 3) = Cell{U'═', 5, 7, false};
+    for (int k = 0; k < kColumns - 1; ++k) f.at(k, 4) = Cell{U'█', 0, 3, false};
+    f.at(kColumns - 1, 4) = Cell{U'x', 0, 3, false};
+    for (int k = 0; k < kColumns; ++k) f.at(k, 6) = Cell{U'-', 14, 1, false};
+    for (int k = 30; k < kColumns - 1; ++k) f.at(k, 8) = Cell{U' ', 0, 2, false};
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    if (!s.caps().rep.empty()) {
+      EXPECT_LT(bytes.size(), 400u) << "not repeated";
+    } else {
+      EXPECT_GT(bytes.size(), 70u * 3 + 80u * 3);
+    }
+    // Drawn over again from the end of each run.
+    for (int k = 40; k < kColumns; ++k) f.at(k, 3) = Cell{U'▄', 1, 7, false};
+    s.show(f);
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+  }
+}
+
+// A row whose colours are the reverse of its neighbours' (the menu's bar)
+// is drawn in reverse video, not with both colours set, and goes back by
+// ending reverse video alone, never by a reset.
+TEST(ScreenWriter, TheReverseOfTheColoursInForceIsReverseVideo) {
+  Screen s("xterm-256color");
+  Frame f(kColumns, kRows, Cell{U' ', 1, 3, false});
+  for (int r = 5; r < 10; ++r)
+    for (int k = 20; k < 50; ++k) f.at(k, r) = Cell{k % (r - 2) == 0 ? U' ' : U'ж', 1, 7, false};
+  s.show(f);
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    const int bar = 5 + step, was = bar - 1;
+    for (int k = 20; k < 50; ++k) {
+      f.at(k, bar).foreground = 7;
+      f.at(k, bar).background = 1;
+      if (step > 0) {
+        f.at(k, was).foreground = 1;
+        f.at(k, was).background = 7;
+      }
+    }
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    EXPECT_NE(bytes.find(s.caps().rev), std::string::npos) << "not reversed";
+    EXPECT_EQ(bytes.find(s.caps().sgr0), std::string::npos) << "reset";
+    const TermColours blue = mapColours(ColourDepth::Palette256, 1, 1);
+    EXPECT_EQ(bytes.find("48;5;" + std::to_string(blue.background) + "m"), std::string::npos) << "colours set";
+    if (step > 0) {
+      EXPECT_NE(bytes.find(s.caps().exitReverse), std::string::npos);
+    }
+  }
+  // Erasing never fills in reverse video: blanks of the bar's colour at a
+  // row's end, after a reversed row.
+  for (int k = 20; k < kColumns; ++k) f.at(k, 12) = Cell{U' ', 7, 1, false};
+  s.show(f);
+  std::string report;
+  EXPECT_EQ(s.differences(f, &report), 0) << report;
+}
+
+// Lines scroll by ECMA-48's scroll up where the terminal's entry names it,
+// without moving to the region's edge, and the region goes back to the
+// whole screen by its short form.
+TEST(ScreenWriter, OneLineScrollsWithoutAMoveAndTheRegionEndsShort) {
+  Screen s("xterm-256color");
+  s.show(viewer(0, 5));
+  const Frame f = viewer(1, 5);
+  const std::string bytes = s.show(f);
+  std::string report;
+  ASSERT_EQ(s.differences(f, &report), 0) << report;
+  EXPECT_NE(bytes.find(formatted(s.caps().csr, 2, 21) + "\x1b[S"), std::string::npos) << "not scrolled up by one";
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "\x1b[r");
+  EXPECT_EQ(bytes.find(formatted(s.caps().csr, 0, kRows - 1)), std::string::npos);
 }
 
 // What the terminal shows is no longer known: everything is drawn again,
