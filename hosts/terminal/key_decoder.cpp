@@ -1,8 +1,11 @@
 #include "hosts/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
+#include "hosts/terminal/key_forms.h"
 #include "pc/cp866.h"
 #include "pc/pc_keys.h"
 
@@ -10,49 +13,34 @@ namespace platform::terminal {
 namespace {
 
 using Kind = Decoded::Kind;
+using namespace keyforms;
 
 constexpr char kEsc = '\x1b';
+constexpr char kBel = '\x07';
 
-// Modifier bits as terminals encode them: the parameter is 1 + the bits.
-// xterm's 8 is Meta; kitty's keyboard protocol gives 8 to Super and adds
-// Hyper 16, Meta 32 and the lock keys, Caps 64 and Num 128, which say
-// nothing about the key.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8, kKittyMeta = 32;
-
-// The keys that terminals send as sequences; Meta counts as Alt.
-using Named = NamedKey;
-
-KeyEvent named(Named key, int mods) {
-  int pc = 0;
-  if (mods & (kAlt | kMeta)) pc |= modifier::kAlt;
-  if (mods & kCtrl) pc |= modifier::kCtrl;
-  if (mods & kShift) pc |= modifier::kShift;
-  return namedKey(key, pc);
-}
+// A key's sequence is never longer than this; a longer one is no key,
+// however it ends.
+constexpr std::size_t kLongestKey = 48;
 
 Decoded key(KeyEvent k, std::size_t length) { return {Kind::Key, k, length}; }
 Decoded nothing(std::size_t length) { return {Kind::Nothing, {}, length}; }
+Decoded sequence(std::size_t length) { return {Kind::Sequence, {}, length}; }
 Decoded incomplete() { return {Kind::Incomplete, {}, 0}; }
-
-// A byte below 128 typed by itself.
-KeyEvent asciiKey(std::uint8_t byte) {
-  if (byte == 0) return extendedKey(3);  // Ctrl+Space, Ctrl+@
-  if (byte == 0x7f) return charKey(8);   // most terminals send DEL for Backspace
-  return charKey(byte);
+Decoded keyOr(std::optional<KeyEvent> k, std::size_t length, Kind otherwise) {
+  return k ? key(*k, length) : Decoded{otherwise, {}, length};
 }
 
-// A character with modifiers, as the CSI u and modifyOtherKeys forms give it.
-std::optional<KeyEvent> modifiedChar(long code, int mods) {
-  if (code < 0 || code > 0x10FFFF) return std::nullopt;
-  const auto ch = static_cast<char32_t>(code);
-  if (mods & (kAlt | kMeta)) return altKey(ch);
-  if (mods & kCtrl)
-    if (const auto control = ctrlKey(ch)) return control;
-  if ((mods & kShift) && ch == 9) return extendedKey(15);
-  if (ch < 0x80) return asciiKey(static_cast<std::uint8_t>(ch));
-  if (const auto byte = cp866::fromUnicode(ch)) return charKey(*byte);
-  return std::nullopt;
-}
+std::uint8_t byteAt(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
+
+// The bytes of a control sequence (ECMA-48): parameter bytes, then
+// intermediate bytes, then one final byte.
+bool parameterByte(std::uint8_t u) { return u >= 0x30 && u <= 0x3F; }
+bool intermediateByte(std::uint8_t u) { return u >= 0x20 && u <= 0x2F; }
+bool finalByte(std::uint8_t u) { return u >= 0x40 && u <= 0x7E; }
+bool privateMarker(std::uint8_t u) { return u >= 0x3C && u <= 0x3F; }  // < = > ?
+
+// OSC, DCS, APC, PM and SOS: ESC ] / P / _ / ^ / X, then the string.
+bool stringIntroducer(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
 std::size_t utf8Length(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -70,12 +58,11 @@ struct Utf8 {
 };
 
 Utf8 utf8At(std::string_view bytes, std::size_t at) {
-  const auto lead = static_cast<std::uint8_t>(bytes[at]);
-  const std::size_t n = utf8Length(lead);
+  const std::size_t n = utf8Length(byteAt(bytes, at));
   if (n == 0) return {Kind::Nothing, 0, 1};
   for (std::size_t i = 1; i < n; ++i) {
     if (at + i >= bytes.size()) return {Kind::Incomplete, 0, bytes.size() - at};
-    if ((static_cast<std::uint8_t>(bytes[at + i]) & 0xC0) != 0x80) return {Kind::Nothing, 0, i};
+    if ((byteAt(bytes, at + i) & 0xC0) != 0x80) return {Kind::Nothing, 0, i};
   }
   std::size_t pos = at;
   const auto cp = cp866::decodeUtf8(bytes, pos);
@@ -88,16 +75,11 @@ Utf8 utf8At(std::string_view bytes, std::size_t at) {
 struct Params {
   std::array<long, 4> values{};
   std::size_t count = 0;
-  bool privateMarker = false;
   long at(std::size_t i, long otherwise) const { return i < count ? values[i] : otherwise; }
 };
 
 Params parseParams(std::string_view text) {
   Params p;
-  if (!text.empty() && (text[0] == '<' || text[0] == '=' || text[0] == '>' || text[0] == '?')) {
-    p.privateMarker = true;
-    return p;
-  }
   long value = 0;
   bool inSub = false, any = false;
   auto finish = [&] {
@@ -121,147 +103,120 @@ Params parseParams(std::string_view text) {
   return p;
 }
 
-int modsOf(long parameter) {
-  if (parameter < 2 || parameter > 256) return 0;
-  const int bits = static_cast<int>(parameter - 1);
-  return (bits & (kShift | kAlt | kCtrl | kMeta)) | ((bits & kKittyMeta) != 0 ? kAlt : 0);
+// Whether the parameters and intermediates of a control sequence not yet
+// ended may still make a key. Reports and answers mark themselves (a
+// private marker, an intermediate byte) or carry three parameters, which
+// only modifyOtherKeys (27 ; modifiers ; code ~) has among the keys.
+bool csiMayBeKey(std::string_view body) {
+  if (body.empty()) return true;
+  if (body.size() > kLongestKey || privateMarker(byteAt(body, 0))) return false;
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (intermediateByte(byteAt(body, i)) && !(body[i] == '$' && i + 1 == body.size())) return false;
+  return std::count(body.begin(), body.end(), ';') < 2 || body.starts_with("27;");
 }
 
-// The keypad's own keys, which kitty's keyboard protocol sends apart from
-// the main keys once Esc is told apart: its digits and signs as the
-// characters they type, its cursor keys as the cursor keys.
-std::optional<KeyEvent> keypadKey(long code, int mods) {
-  constexpr long kFirst = 57399;  // KP_0
-  if (code >= kFirst && code <= kFirst + 9) return modifiedChar('0' + (code - kFirst), mods);
-  static constexpr std::string_view kSigns = "./*-+\r=,";  // KP_DECIMAL .. KP_SEPARATOR
-  if (code >= kFirst + 10 && code < kFirst + 10 + static_cast<long>(kSigns.size()))
-    return modifiedChar(kSigns[static_cast<std::size_t>(code - kFirst - 10)], mods);
-  static constexpr Named kMoves[] = {Named::Left, Named::Right, Named::Up,   Named::Down,   Named::PgUp,
-                                     Named::PgDn, Named::Home,  Named::End,  Named::Insert, Named::Delete};
-  constexpr long kMovesFirst = 57417;  // KP_LEFT
-  if (code >= kMovesFirst && code < kMovesFirst + 10) return named(kMoves[code - kMovesFirst], mods);
-  return std::nullopt;  // KP_BEGIN and the keys past the keypad: no PC key
-}
-
-// CSI code ; modifiers u: a character with modifiers (xterm's
-// formatOtherKeys, fixterms, kitty), or one of kitty's keypad keys.
-std::optional<KeyEvent> csiU(long code, int mods) {
-  if (const auto pad = keypadKey(code, mods)) return pad;
-  // The rest of the private use area is kitty's other keys: F13 and on,
-  // media keys, lone modifiers. None is a PC key.
-  if (code >= 0xE000 && code <= 0xF8FF) return std::nullopt;
-  return modifiedChar(code, mods);
-}
-
-// The "ESC [ n ~" keys: the VT220 numbering that xterm, the Linux console,
-// screen, tmux, rxvt and PuTTY share, with rxvt's Home and End (7, 8).
-// The Linux console and rxvt give Shift+F1 and Shift+F2 the codes of F11
-// and F12 and carry on from 25 for Shift+F3..F10; those are decoded so.
-std::optional<KeyEvent> tildeKey(long n, int mods) {
-  switch (n) {
-    case 1: case 7: return named(Named::Home, mods);
-    case 2: return named(Named::Insert, mods);
-    case 3: return named(Named::Delete, mods);
-    case 4: case 8: return named(Named::End, mods);
-    case 5: return named(Named::PgUp, mods);
-    case 6: return named(Named::PgDn, mods);
-    case 11: case 12: case 13: case 14: case 15: return named(functionKeyNamed(static_cast<int>(n - 10)), mods);
-    case 17: case 18: case 19: case 20: case 21: return named(functionKeyNamed(static_cast<int>(n - 11)), mods);
-    case 23: return named(Named::F11, mods);
-    case 24: return named(Named::F12, mods);
-    case 25: case 26: return named(functionKeyNamed(static_cast<int>(n - 22)), mods | kShift);
-    case 28: case 29: return named(functionKeyNamed(static_cast<int>(n - 23)), mods | kShift);
-    case 31: case 32: case 33: case 34: return named(functionKeyNamed(static_cast<int>(n - 24)), mods | kShift);
-    default: return std::nullopt;
-  }
-}
-
-// The keys named by a final letter, shared by CSI and SS3.
-std::optional<KeyEvent> letterKey(char final, int mods) {
-  switch (final) {
-    case 'A': return named(Named::Up, mods);
-    case 'B': return named(Named::Down, mods);
-    case 'C': return named(Named::Right, mods);
-    case 'D': return named(Named::Left, mods);
-    case 'H': return named(Named::Home, mods);
-    case 'F': return named(Named::End, mods);
-    case 'P': return named(Named::F1, mods);
-    case 'Q': return named(Named::F2, mods);
-    case 'R': return named(Named::F3, mods);
-    case 'S': return named(Named::F4, mods);
-    default: return std::nullopt;
-  }
-}
-
-Decoded result(std::optional<KeyEvent> k, std::size_t length) { return k ? key(*k, length) : nothing(length); }
-
-constexpr std::size_t kLongestSequence = 48;
-
-// ESC [ ... from `at` (the byte after '['); `extra` adds Alt for the
-// ESC ESC [ form that rxvt and PuTTY send for Alt with a key.
-Decoded csi(std::string_view bytes, std::size_t at, int extra, bool final) {
+// ESC [ ... from `at` (the byte after '['), with at least that byte there;
+// `extra` adds Alt for the ESC ESC [ form that rxvt and PuTTY send for Alt
+// with a key.
+Decoded csi(std::string_view bytes, std::size_t at, int extra, bool final, ModifierBits bits) {
   const std::size_t start = at;
   // The Linux console: F1..F5 are ESC [ [ A .. ESC [ [ E.
-  if (at < bytes.size() && bytes[at] == '[') {
+  if (bytes[at] == '[') {
     if (at + 1 >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
     const char ch = bytes[at + 1];
     if (ch >= 'A' && ch <= 'E') return key(named(functionKeyNamed(ch - 'A' + 1), extra), at + 2);
     return nothing(at + 2);
   }
-  while (at < bytes.size() && at < kLongestSequence && bytes[at] >= 0x30 && bytes[at] <= 0x3F) ++at;
-  const std::string_view parameters = bytes.substr(start, at - start);
-  // rxvt ends Shift+key with '$', which elsewhere only introduces a final byte.
-  while (at < bytes.size() && at < kLongestSequence && bytes[at] >= 0x20 && bytes[at] <= 0x2F && bytes[at] != '$')
-    ++at;
-  // A sequence this long is no key. It is given up at the same byte however
-  // the reads cut it, so the keys do not depend on how the bytes arrived.
-  if (at >= kLongestSequence) return nothing(at);
-  if (at >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
-  const char last = bytes[at];
-  const std::size_t length = at + 1;
-  // A control byte cuts the sequence short and starts a key of its own.
-  if (!(last == '$' || (last >= 0x40 && last <= 0x7E))) return nothing(at);
-  const Params p = parseParams(parameters);
-  if (p.privateMarker) return nothing(length);  // reports, never keys
+  bool intermediates = false;
+  // rxvt ends Shift with a key by '$', which elsewhere is an intermediate
+  // byte: it is rxvt's only where no final byte follows it.
+  bool rxvtShift = false;
+  for (;; ++at) {
+    if (at >= bytes.size()) {
+      if (!final) return incomplete();
+      if (at > start && bytes[at - 1] == '$') {
+        rxvtShift = true;
+        break;
+      }
+      return nothing(at);
+    }
+    const std::uint8_t u = byteAt(bytes, at);
+    if (u == '$' && at + 1 < bytes.size() && !finalByte(byteAt(bytes, at + 1))) {
+      rxvtShift = true;
+      ++at;
+      break;
+    }
+    if (parameterByte(u)) continue;
+    if (intermediateByte(u)) {
+      intermediates = intermediates || u != '$' || at + 1 < bytes.size();
+      continue;
+    }
+    if (finalByte(u)) {
+      ++at;
+      break;
+    }
+    // A control byte cuts the sequence short and starts a key of its own.
+    return nothing(at);
+  }
+  const std::size_t length = at;
+  const std::string_view body = bytes.substr(start, length - start - 1);
+  const char last = bytes[length - 1];
+  if (rxvtShift) {
+    if (!csiMayBeKey(std::string_view(bytes).substr(start, length - start))) return sequence(length);
+    return keyOr(tildeKey(parseParams(body).at(0, 0), kShift | extra), length, Kind::Sequence);
+  }
+  if (length - start > kLongestKey || intermediates || (!body.empty() && privateMarker(byteAt(body, 0))))
+    return sequence(length);
+  // An X10 mouse report: ESC [ M and three bytes of button and place.
+  if (last == 'M' && body.empty()) {
+    for (std::size_t i = length; i < length + 3; ++i) {
+      if (i >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
+      if (byteAt(bytes, i) < 0x20) return nothing(i);
+    }
+    return sequence(length + 3);
+  }
+  const Params p = parseParams(body);
+  if (p.count >= 3 && !(last == '~' && p.values[0] == 27)) return sequence(length);
   switch (last) {
     case '~': {
       const long n = p.at(0, 0);
-      const int mods = modsOf(p.at(1, 1)) | extra;
-      if (n == 27) return result(modifiedChar(p.at(2, -1), mods), length);  // modifyOtherKeys
-      return result(tildeKey(n, mods), length);
+      const int mods = modifiersOf(p.at(1, 1), bits) | extra;
+      if (n == 27) return keyOr(modifiedChar(p.at(2, -1), mods), length, Kind::Sequence);  // modifyOtherKeys
+      return keyOr(tildeKey(n, mods), length, Kind::Sequence);
     }
-    case '^': return result(tildeKey(p.at(0, 0), kCtrl | extra), length);
-    case '@': return result(tildeKey(p.at(0, 0), kCtrl | kShift | extra), length);
-    case '$': return result(tildeKey(p.at(0, 0), kShift | extra), length);
-    case 'u': return result(csiU(p.at(0, -1), modsOf(p.at(1, 1)) | extra), length);
+    case '^': return keyOr(tildeKey(p.at(0, 0), kCtrl | extra), length, Kind::Sequence);
+    case '@': return keyOr(tildeKey(p.at(0, 0), kCtrl | kShift | extra), length, Kind::Sequence);
+    case 'u': return keyOr(csiU(p.at(0, -1), modifiersOf(p.at(1, 1), bits) | extra), length, Kind::Sequence);
     case 'Z': return key(extendedKey(15), length);  // Shift+Tab
-    case 'a': return key(named(Named::Up, kShift | extra), length);
-    case 'b': return key(named(Named::Down, kShift | extra), length);
-    case 'c': return key(named(Named::Right, kShift | extra), length);
-    case 'd': return key(named(Named::Left, kShift | extra), length);
+    case 'a': return key(named(NamedKey::Up, kShift | extra), length);
+    case 'b': return key(named(NamedKey::Down, kShift | extra), length);
+    case 'c': return key(named(NamedKey::Right, kShift | extra), length);
+    case 'd': return key(named(NamedKey::Left, kShift | extra), length);
     default: {
       // CSI 1;5A and the like; a lone parameter is a count, not a modifier.
-      const int mods = (p.count >= 2 ? modsOf(p.values[1]) : 0) | extra;
-      return result(letterKey(last, mods), length);
+      // With a first parameter other than 1 it is a report: ESC [ 12 ; 40 R
+      // is where the cursor stands, not F3.
+      if (p.count >= 2 && p.values[0] != 1) return sequence(length);
+      const int mods = (p.count >= 2 ? modifiersOf(p.values[1], bits) : 0) | extra;
+      return keyOr(letterKey(last, mods), length, Kind::Sequence);
     }
   }
 }
 
 // ESC O ... from `at` (the byte after 'O'). Older terminals put the
 // modifier between the O and the letter (ESC O 5 A, ESC O 1;2 P).
-Decoded ss3(std::string_view bytes, std::size_t at, int extra, bool final) {
+Decoded ss3(std::string_view bytes, std::size_t at, int extra, bool final, ModifierBits bits) {
   const std::size_t start = at;
-  while (at < bytes.size() && at < kLongestSequence && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';'))
-    ++at;
-  if (at >= kLongestSequence) return nothing(at);
+  while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
   if (at >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
-  const Params p = parseParams(bytes.substr(start, at - start));
-  const int mods = (p.count > 0 ? modsOf(p.values[p.count - 1]) : 0) | extra;
+  if (byteAt(bytes, at) < 0x20) return nothing(at);
   const char last = bytes[at];
   const std::size_t length = at + 1;
-  if (static_cast<std::uint8_t>(last) < 0x20) return nothing(at);
+  if (length - start > kLongestKey) return sequence(length);
+  const Params p = parseParams(bytes.substr(start, at - start));
+  const int mods = (p.count > 0 ? modifiersOf(p.values[p.count - 1], bits) : 0) | extra;
   if (last >= 'a' && last <= 'd') {  // rxvt: Ctrl with a cursor key
-    static constexpr Named kArrows[] = {Named::Up, Named::Down, Named::Right, Named::Left};
+    static constexpr NamedKey kArrows[] = {NamedKey::Up, NamedKey::Down, NamedKey::Right, NamedKey::Left};
     return key(named(kArrows[last - 'a'], kCtrl | mods), length);
   }
   // The numeric keypad in application mode gives its characters.
@@ -271,53 +226,91 @@ Decoded ss3(std::string_view bytes, std::size_t at, int extra, bool final) {
     static constexpr std::string_view kPad = "*+,-./0123456789";
     return key(charKey(static_cast<std::uint8_t>(kPad[last - 'j'])), length);
   }
-  return result(letterKey(last, mods), length);
+  return keyOr(letterKey(last, mods), length, Kind::Sequence);
 }
 
-Decoded escape(std::string_view bytes, bool final) {
+// A string from its first byte after the introducer to its terminator, BEL
+// or ESC \. Another Esc breaks it off and begins something new, as does a
+// control byte, which no answer holds: that byte is a key of its own.
+Decoded string(std::string_view bytes, std::size_t at, bool final) {
+  for (;; ++at) {
+    if (at >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
+    const std::uint8_t u = byteAt(bytes, at);
+    if (u == kBel) return sequence(at + 1);
+    if (u == kEsc) {
+      if (at + 1 >= bytes.size()) return final ? nothing(bytes.size()) : incomplete();
+      return bytes[at + 1] == '\\' ? sequence(at + 2) : nothing(at);
+    }
+    if (u < 0x20) return nothing(at);
+  }
+}
+
+// ESC and the byte after it introduce a sequence (CSI, SS3, a string) only
+// where more follows: by itself, or before a byte that cuts it short at
+// once, the pair is Alt with that character.
+Decoded introduced(std::string_view bytes, bool final, ModifierBits bits) {
+  const char introducer = bytes[1];
+  const Decoded alt = keyOr(altKey(static_cast<unsigned char>(introducer)), 2, Kind::Nothing);
+  if (bytes.size() == 2) return final ? alt : incomplete();
+  const std::uint8_t next = byteAt(bytes, 2);
+  if (next < 0x20 || (introducer == '[' && next >= 0x7F)) return alt;
+  if (introducer == '[') return csi(bytes, 2, 0, final, bits);
+  if (introducer == 'O') return ss3(bytes, 2, 0, final, bits);
+  return string(bytes, 2, final);
+}
+
+Decoded escape(std::string_view bytes, bool final, ModifierBits bits) {
   if (bytes.size() == 1) return final ? key(charKey(27), 1) : incomplete();
   const char second = bytes[1];
-  if (second == '[') {
-    if (bytes.size() == 2) return final ? key(extendedKey(26), 2) : incomplete();  // Alt+[
-    return csi(bytes, 2, 0, final);
-  }
-  if (second == 'O') {
-    if (bytes.size() == 2) return final ? key(extendedKey(24), 2) : incomplete();  // Alt+O
-    return ss3(bytes, 2, 0, final);
-  }
+  if (second == '[' || second == 'O' || stringIntroducer(second)) return introduced(bytes, final, bits);
   if (second == kEsc) {
-    // ESC ESC [ ...: Alt with a key; otherwise the first Esc is a key alone.
-    if (bytes.size() == 2) return final ? key(charKey(27), 1) : incomplete();
-    if (bytes[2] == '[') {
-      if (bytes.size() == 3) return final ? key(charKey(27), 1) : incomplete();
-      const Decoded d = csi(bytes, 3, kAlt, final);
-      return d.kind == Kind::Nothing && final ? key(charKey(27), 1) : d;
-    }
-    if (bytes[2] == 'O') {
-      if (bytes.size() == 3) return final ? key(charKey(27), 1) : incomplete();
-      const Decoded d = ss3(bytes, 3, kAlt, final);
-      return d.kind == Kind::Nothing && final ? key(charKey(27), 1) : d;
-    }
-    return key(charKey(27), 1);
+    // ESC ESC [ ... and ESC ESC O ...: Alt with a key; otherwise, and once
+    // what follows can be no key, the first Esc is a key alone.
+    const Decoded alone = key(charKey(27), 1);
+    if (bytes.size() == 2) return final ? alone : incomplete();
+    if (bytes[2] != '[' && bytes[2] != 'O') return alone;
+    if (bytes.size() == 3) return final ? alone : incomplete();
+    if (byteAt(bytes, 3) < 0x20) return alone;
+    const Decoded d = bytes[2] == '[' ? csi(bytes, 3, kAlt, final, bits) : ss3(bytes, 3, kAlt, final, bits);
+    if (d.kind == Kind::Key) return d;
+    if (d.kind == Kind::Incomplete && (bytes[2] == 'O' || csiMayBeKey(bytes.substr(3)))) return d;
+    return alone;
   }
   const auto byte = static_cast<std::uint8_t>(second);
   if (byte < 0x80) {
     // Alt with a key the PC keyboard has no Alt code for gives nothing, as
     // the PC's keyboard handler drops such combinations.
-    return result(altKey(byte), 2);
+    return keyOr(altKey(byte), 2, Kind::Nothing);
   }
   const Utf8 u = utf8At(bytes, 1);
   if (u.kind == Kind::Incomplete) return final ? nothing(bytes.size()) : incomplete();
   if (u.kind == Kind::Nothing) return nothing(1 + u.length);
-  return result(altKey(u.cp), 1 + u.length);
+  return keyOr(altKey(u.cp), 1 + u.length, Kind::Nothing);
 }
+
+// Whether bytes that begin a sequence not yet ended may still be a key:
+// they then wait an Esc's wait, else the rest of an answer's.
+bool mayBeKey(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != kEsc) return true;
+  const std::size_t at = bytes[1] == kEsc ? 2 : 1;
+  if (at + 1 >= bytes.size()) return true;
+  if (stringIntroducer(bytes[at])) return false;
+  // A mouse report's bytes come with it; it waits no longer than a key.
+  if (bytes.substr(at).starts_with("[M")) return true;
+  if (bytes[at] == '[') return csiMayBeKey(bytes.substr(at + 1));
+  return bytes.size() - at <= kLongestKey;
+}
+
+// A long sequence is handed on as its first bytes and its terminator.
+constexpr std::size_t kKeptHead = 128;
+std::string_view::size_type terminatorLength(std::string_view sequence) { return sequence.ends_with("\x1b\\") ? 2 : 1; }
 
 }  // namespace
 
-Decoded decodeKey(std::string_view bytes, bool final) {
+Decoded decodeKey(std::string_view bytes, bool final, ModifierBits bits) {
   const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  if (lead == 0x1b) return escape(bytes, final);
-  if (lead < 0x80) return key(asciiKey(lead), 1);
+  if (lead == 0x1b) return escape(bytes, final, bits);
+  if (lead < 0x80) return key(typedByte(lead), 1);
   const Utf8 u = utf8At(bytes, 0);
   if (u.kind == Kind::Incomplete) return final ? nothing(u.length) : incomplete();
   if (u.kind == Kind::Nothing) return nothing(u.length);
@@ -327,33 +320,78 @@ Decoded decodeKey(std::string_view bytes, bool final) {
   return nothing(u.length);
 }
 
-void KeyDecoder::drain(bool final, std::vector<KeyEvent>& out) {
+KeyDecoder::KeyDecoder(Sequences sequences) : sequences_(std::move(sequences)) {}
+
+void KeyDecoder::erase(std::size_t length) {
+  pending_.erase(0, length);
+  // The read the new first byte came in is where the held bytes now begin.
+  std::size_t first = 0;
+  while (first + 1 < arrivals_.size() && arrivals_[first + 1].at <= length) ++first;
+  arrivals_.erase(arrivals_.begin(), arrivals_.begin() + static_cast<std::ptrdiff_t>(first));
+  for (Arrival& a : arrivals_) a.at = a.at > length ? a.at - length : 0;
+  if (pending_.empty()) arrivals_.clear();
+}
+
+void KeyDecoder::take(const Decoded& d, std::vector<KeyEvent>& out) {
+  const std::size_t length = std::max<std::size_t>(d.length, 1);
+  if (d.kind == Kind::Key) out.push_back(d.key);
+  if (d.kind == Kind::Sequence && sequences_) {
+    const std::string_view whole = std::string_view(pending_).substr(0, length);
+    if (whole.size() <= kKeptHead + 2) {
+      sequences_(whole);
+    } else {
+      const auto end = terminatorLength(whole);
+      sequences_(std::string(whole.substr(0, kKeptHead)).append(whole.substr(whole.size() - end)));
+    }
+  }
+  erase(length);
+}
+
+// A sequence not yet ended is kept as its head and its last two bytes:
+// its middle changes nothing about where it ends or what it is, and a
+// terminal that sends one without end must not fill the memory.
+void KeyDecoder::compact() {
+  constexpr std::size_t kKeep = 2 * kKeptHead;
+  if (pending_.size() <= kKeep) return;
+  const std::size_t cut = pending_.size() - kKeptHead - 2;
+  pending_.erase(kKeptHead, cut);
+  for (Arrival& a : arrivals_) a.at = a.at <= kKeptHead ? a.at : std::max(kKeptHead, a.at - cut);
+  // Of reads now at the same place, the last is the one its byte came in.
+  std::vector<Arrival> kept;
+  for (std::size_t i = 0; i < arrivals_.size(); ++i)
+    if (i + 1 == arrivals_.size() || arrivals_[i + 1].at != arrivals_[i].at) kept.push_back(arrivals_[i]);
+  arrivals_ = std::move(kept);
+}
+
+void KeyDecoder::drain(std::vector<KeyEvent>& out) {
   while (!pending_.empty()) {
-    const Decoded d = decodeKey(pending_, final);
-    if (d.kind == Kind::Incomplete) return;
-    if (d.kind == Kind::Key) out.push_back(d.key);
-    pending_.erase(0, d.length == 0 ? 1 : d.length);
+    const Decoded d = decodeKey(pending_, false, bits_);
+    if (d.kind == Kind::Incomplete) {
+      compact();
+      return;
+    }
+    take(d, out);
   }
 }
 
 void KeyDecoder::feed(std::string_view bytes, double now, std::vector<KeyEvent>& out) {
-  const std::size_t before = pending_.size();
+  expire(now, out);
+  if (bytes.empty()) return;
+  arrivals_.push_back({pending_.size(), now});
   pending_.append(bytes);
-  drain(false, out);
-  // A sequence cut short waits from the moment its own first byte came:
-  // once anything was taken, what is left began in these bytes.
-  const std::size_t taken = before + bytes.size() - pending_.size();
-  if (taken > 0 || before == 0) since_ = now;
+  drain(out);
 }
 
 std::optional<double> KeyDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return since_ + kEscapeWait;
+  return arrivals_.front().time + (mayBeKey(pending_) ? kEscapeWait : kSequenceWait);
 }
 
 void KeyDecoder::expire(double now, std::vector<KeyEvent>& out) {
-  if (pending_.empty() || now < since_ + kEscapeWait) return;
-  drain(true, out);
+  for (auto due = deadline(); due && now >= *due; due = deadline()) {
+    take(decodeKey(pending_, true, bits_), out);
+    drain(out);
+  }
 }
 
 }  // namespace platform::terminal

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/terminal/key_decoder.h"
 
 namespace platform::terminal {
 
@@ -63,51 +62,21 @@ struct ImageAnswers {
   int statusReports = 0;
 };
 
-// An incremental filter over the bytes read from the terminal. It stays in
-// the input path for the whole run: an answer that arrives after the host
-// stopped waiting is still taken out.
+// The terminal's answers, read from the control sequences and strings that
+// the key decoder finds to be no key: an answer is never taken for a key,
+// and an answer that arrives after the host stopped waiting is still read.
 class TerminalAnswers {
  public:
-  // Bytes that may still be a key (a lone Esc, ESC [ 6 ; 5 ...) wait
-  // kEscapeWait for what follows, as the key decoder's own Esc does; the
-  // head of something that can only be an answer waits this long for the
-  // rest before it is dropped, so a terminal that never finishes one
-  // cannot swallow the keys after it.
-  static constexpr double kAnswerRestWait = 1.0;
+  // Reads one whole control sequence or string (a long one as its first
+  // bytes and its end); whether it was one of the answers.
+  bool take(std::string_view sequence);
 
-  // Returns, in order and untouched, every byte of `input` (arrived at
-  // `now`) that is not part of an answer. Bytes that might begin an answer
-  // are held until the bytes after them show what they are, or their
-  // deadline passes.
-  std::string filter(std::string_view input, double now);
-
-  // When the held bytes must be decided, if any are held.
-  std::optional<double> deadline() const;
-
-  struct Released {
-    std::string keys;  // the held bytes that were a key after all
-    double since = 0;  // when they arrived
-  };
-  // Decides the held bytes once their deadline has passed: what may be a
-  // key goes on as keys; the unfinished head of an answer is dropped.
-  Released expire(double now);
-
-  bool holding() const { return !held_.empty(); }
   // The device attributes answer, the last one asked for, is in.
   bool settled() const { return answers_.deviceAttributes; }
   const ImageAnswers& answers() const { return answers_; }
 
  private:
-  enum class State { Ground, Esc, CsiStart, CsiSize, CsiStatus, CsiReply, Apc, ApcBody, ApcEsc };
-  void step(char byte, std::string& keys);
-  void notAnswer(char byte, std::string& keys);
-  void hold(char byte);
-  void complete();
-  bool mayBeKey() const;
-
-  State state_ = State::Ground;
-  std::string held_;
-  double since_ = 0, now_ = 0;
+  bool takeControl(std::string_view parameters, char final);
   ImageAnswers answers_;
 };
 

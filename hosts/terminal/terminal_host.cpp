@@ -100,7 +100,12 @@ void TerminalHost::takeAnswers(double at) {
   // A terminal that reports its status says by its report when it has
   // taken a frame.
   if (answers_.answers().statusReports > 0) acknowledges_ = true;
-  if (answers_.answers().keyboardFlags && !keyboardPushed_) pushKeyboardFlags();
+  if (answers_.answers().keyboardFlags && !keyboardPushed_) {
+    // A terminal that speaks kitty's keyboard protocol gives modifiers its
+    // way, with or without the flags pushed.
+    decoder_.useModifiers(ModifierBits::Kitty);
+    pushKeyboardFlags();
+  }
   if (awaitingAnswers(answers_, answersSentAt_, at)) return;
   answersOpen_ = false;
   const ImageOutput before = images_;
@@ -335,10 +340,9 @@ bool TerminalHost::readSome(double at) {
   for (;;) {
     const ssize_t n = ::read(in_, buffer, sizeof buffer);
     if (n > 0) {
-      // The terminal's answers come out first, wherever they arrive, so
-      // that none of their bytes is ever taken for a key.
-      const std::string keys = answers_.filter(std::string_view(buffer, static_cast<std::size_t>(n)), at);
-      decoder_.feed(keys, at, keys_);
+      // The terminal's answers are sequences that are no key: the decoder
+      // hands them to answers_ whole, wherever they arrive.
+      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), at, keys_);
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -355,14 +359,7 @@ void TerminalHost::readInput(double at) {
   throw ProgramExit{kTerminalGone};
 }
 
-void TerminalHost::expireHeld(double at) {
-  // Bytes the answer filter held that were a key after all go on to the
-  // decoder as of when they came, so its own wait for an Esc is not
-  // counted twice.
-  const auto released = answers_.expire(at);
-  if (!released.keys.empty()) decoder_.feed(released.keys, released.since, keys_);
-  decoder_.expire(at, keys_);
-}
+void TerminalHost::expireHeld(double at) { decoder_.expire(at, keys_); }
 
 bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
   if (closed_) throw ProgramExit{kTerminalGone};
@@ -416,7 +413,7 @@ void TerminalHost::waitInput(Keyboard& keyboard, std::optional<double> deadline)
     const std::optional<double> answersDue =
         answersOpen_ ? std::optional<double>(answersSentAt_ + kAnswerWait) : std::nullopt;
     const std::optional<double> frameDue = framePending_ ? std::optional<double>(askedAt_ + kTakeWait) : std::nullopt;
-    for (const auto wake : {answers_.deadline(), decoder_.deadline(), imageDue_, answersDue, frameDue})
+    for (const auto wake : {decoder_.deadline(), imageDue_, answersDue, frameDue})
       if (wake && (!until || *wake < *until)) until = wake;
     if (service(until ? std::optional<double>(*until - t) : std::nullopt, keyboard)) return;
     if (deadline && now() >= *deadline) return;

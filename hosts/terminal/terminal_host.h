@@ -141,7 +141,7 @@ class TerminalHost : public Host {
   int statusAsked_ = 1;
   double askedAt_ = 0;
   bool framePending_ = false;
-  KeyDecoder decoder_;
+  KeyDecoder decoder_{[this](std::string_view sequence) { answers_.take(sequence); }};
   std::vector<KeyEvent> keys_;
   std::unique_ptr<PrinterDevice> printer_;
 

@@ -97,6 +97,12 @@ TEST(KeyboardProtocol, KeysArriveExactlyAsThePcsKeys) {
       {"Alt+1 for F1", "\x1b[49;3u", "0:59"},
       {"Ctrl+a", "\x1b[97;5u", "1"},
       {"Ctrl+a with Caps Lock on", "\x1b[97;69u", "1"},
+      // Super, which the PC keyboard does not have, is no Alt: the key
+      // comes as without it.
+      {"Super+a", "\x1b[97;9u", "97"},
+      {"Super+1", "\x1b[49;9u", "49"},
+      {"Super+Down", "\x1b[1;9B", "0:80"},
+      {"Alt+Super+x", "\x1b[120;11u", "0:45"},
       {"Down", "\x1b[B", "0:80"},
       {"Ctrl+Down", "\x1b[1;5B", "0:145"},
       {"keypad 5", "\x1b[57404u", "53"},

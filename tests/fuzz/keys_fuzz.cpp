@@ -1,10 +1,9 @@
 // Any bytes from the terminal, cut into reads at any points and spread over
-// time, through the answer filter and the key decoder (and through the
-// decoder alone). Whatever arrives:
+// time, through the key decoder with the terminal's answers read from what
+// it finds to be no key (and through the decoder alone). Whatever arrives:
 // - every key that comes out is one the PC keyboard can give;
 // - a printable ASCII byte that stands clear of every escape sequence
 //   comes out as that character, at once and in its place;
-// - the filter passes on only bytes of the input, in their order;
 // - bytes whose deadline has passed are decided, so nothing stays held;
 // - with no time passing between reads, where the reads are cut changes
 //   nothing;
@@ -31,6 +30,7 @@ using platform::terminal::Decoded;
 using platform::terminal::KeyDecoder;
 using platform::terminal::decodeKey;
 using platform::terminal::kEscapeWait;
+using platform::terminal::kSequenceWait;
 
 // One read from the terminal: its bytes and when they came.
 struct Read {
@@ -41,7 +41,7 @@ struct Read {
 // The input is a run of reads, each a control byte and up to 31 bytes: the
 // low five bits of the control byte give the read's length, the high three
 // the time since the read before it. The times lie on both sides of the
-// two waits (an Esc's, an answer's 1 s).
+// two waits (an Esc's, the rest of an answer's 1 s).
 std::vector<Read> readsOf(const std::uint8_t* data, std::size_t size) {
   static constexpr std::array<double, 8> kGaps = {
       0, 0.001, 0.02, kEscapeWait - 0.001, kEscapeWait, kEscapeWait + 0.001, 0.5, 1.2};
@@ -94,7 +94,7 @@ std::string readsShown(const std::vector<Read>& reads) {
 // an answer (1 s at most, counted from the byte after the Esc at the
 // latest, and an Esc's wait on top). Bytes closer to an Esc are not
 // judged here; the comparison of cuts checks them.
-constexpr double kClear = TerminalAnswers::kAnswerRestWait + kEscapeWait + 0.05;
+constexpr double kClear = kSequenceWait + kEscapeWait + 0.05;
 
 std::vector<std::vector<bool>> clearBytes(const std::vector<Read>& reads) {
   std::vector<std::vector<bool>> clear;
@@ -120,67 +120,40 @@ std::vector<std::vector<bool>> clearBytes(const std::vector<Read>& reads) {
   return clear;
 }
 
-// The input path of the terminal host: bytes go through the answer filter
-// (or straight on) into the key decoder; the host wakes at every deadline
-// either of them sets, and after every read.
+// The input path of the terminal host: bytes go into the key decoder, and
+// with `answered` what it finds to be no key goes on to the answers; the
+// host wakes at every deadline the decoder sets, and after every read.
 class Pipeline {
  public:
-  explicit Pipeline(bool filtered) : filtered_(filtered) {}
-
-  std::optional<double> deadline() const {
-    const auto a = filtered_ ? answers_.deadline() : std::nullopt;
-    const auto d = decoder_.deadline();
-    if (a && d) return std::min(*a, *d);
-    return a ? a : d;
-  }
+  explicit Pipeline(bool answered)
+      : decoder_(answered ? KeyDecoder::Sequences([this](std::string_view s) { answers_.take(s); })
+                          : KeyDecoder::Sequences()) {}
 
   // Wakes at each deadline up to `until`, in order.
   void service(double until) {
     for (int guard = 0;; ++guard) {
       FUZZ_CHECK(guard < 64, "the deadlines never settle");
-      const auto due = deadline();
+      const auto due = decoder_.deadline();
       if (!due || *due > until) return;
-      if (filtered_) {
-        const TerminalAnswers::Released released = answers_.expire(*due);
-        passed_ += released.keys;
-        // The released bytes wait for the decoder from when they came.
-        if (!released.keys.empty()) decoder_.feed(released.keys, released.since, keys);
-      }
       decoder_.expire(*due, keys);
-      const auto next = deadline();
+      const auto next = decoder_.deadline();
       FUZZ_CHECK(!next || *next > *due, "bytes are still held after their deadline");
     }
   }
 
   void read(std::string_view bytes, double at) {
-    const std::string on = filtered_ ? answers_.filter(bytes, at) : std::string(bytes);
-    passed_ += on;
-    if (!on.empty()) decoder_.feed(on, at, keys);
+    decoder_.feed(bytes, at, keys);
     decoder_.expire(at, keys);
   }
 
-  bool holding() const { return (filtered_ && answers_.holding()) || decoder_.deadline().has_value(); }
-  bool filterHolding() const { return filtered_ && answers_.holding(); }
-  const std::string& passed() const { return passed_; }
+  bool holding() const { return decoder_.deadline().has_value(); }
 
   std::vector<KeyEvent> keys;
 
  private:
-  bool filtered_;
   TerminalAnswers answers_;
   KeyDecoder decoder_;
-  std::string passed_;
 };
-
-bool subsequence(std::string_view part, std::string_view whole) {
-  std::size_t at = 0;
-  for (const char ch : part) {
-    at = whole.find(ch, at);
-    if (at == std::string_view::npos) return false;
-    ++at;
-  }
-  return true;
-}
 
 void checkKeys(const std::vector<KeyEvent>& keys, const std::vector<Read>& reads) {
   for (const KeyEvent& k : keys)
@@ -189,24 +162,21 @@ void checkKeys(const std::vector<KeyEvent>& keys, const std::vector<Read>& reads
 
 // The reads as they came, each clear byte read by itself to see that it
 // comes out as its own key at once.
-void timed(const std::vector<Read>& reads, bool filtered) {
+void timed(const std::vector<Read>& reads, bool answered) {
   const auto clear = clearBytes(reads);
-  Pipeline p(filtered);
-  std::string input;
+  Pipeline p(answered);
   for (std::size_t r = 0; r < reads.size(); ++r) {
     const Read& read = reads[r];
-    input += read.bytes;
     p.service(read.at);
     std::size_t start = 0;
     for (std::size_t i = 0; i < read.bytes.size(); ++i) {
       if (!clear[r][i]) continue;
       if (i > start) p.read(std::string_view(read.bytes).substr(start, i - start), read.at);
-      FUZZ_CHECK(!p.filterHolding(), "the filter holds bytes before a clear byte; reads " + readsShown(reads));
       const std::size_t before = p.keys.size();
       p.read(std::string_view(read.bytes).substr(i, 1), read.at);
       const KeyEvent want = platform::charKey(static_cast<std::uint8_t>(read.bytes[i]));
       FUZZ_CHECK(p.keys.size() == before + 1 && p.keys.back() == want,
-                 std::string(filtered ? "filtered" : "decoder alone") + ": byte " + std::to_string(i) + " of read " +
+                 std::string(answered ? "answers read" : "decoder alone") + ": byte " + std::to_string(i) + " of read " +
                      std::to_string(r) + " gave keys " +
                      keysShown(std::vector<KeyEvent>(p.keys.begin() + static_cast<long>(before), p.keys.end())) +
                      "; reads " + readsShown(reads));
@@ -217,14 +187,12 @@ void timed(const std::vector<Read>& reads, bool filtered) {
   const double end = reads.empty() ? 0 : reads.back().at;
   p.service(end + 10);
   FUZZ_CHECK(!p.holding(), "bytes stay held after every deadline; reads " + readsShown(reads));
-  FUZZ_CHECK(subsequence(p.passed(), input),
-             "the filter passed on bytes not in the input: \"" + fuzzcheck::shown(p.passed()) + "\"");
   checkKeys(p.keys, reads);
 }
 
 // All the reads at one moment, cut as given and in one piece: the same keys.
-void cuts(const std::vector<Read>& reads, bool filtered) {
-  Pipeline cut(filtered), whole(filtered);
+void cuts(const std::vector<Read>& reads, bool answered) {
+  Pipeline cut(answered), whole(answered);
   std::string all;
   for (const Read& r : reads) {
     if (!r.bytes.empty()) cut.read(r.bytes, 0);
@@ -233,7 +201,7 @@ void cuts(const std::vector<Read>& reads, bool filtered) {
   if (!all.empty()) whole.read(all, 0);
   cut.service(10);
   whole.service(10);
-  FUZZ_CHECK(cut.keys == whole.keys, std::string(filtered ? "filtered" : "decoder alone") + ": cut reads gave " +
+  FUZZ_CHECK(cut.keys == whole.keys, std::string(answered ? "answers read" : "decoder alone") + ": cut reads gave " +
                                          keysShown(cut.keys) + "| in one piece " + keysShown(whole.keys) +
                                          "; bytes \"" + fuzzcheck::shown(all) + "\"");
   checkKeys(whole.keys, reads);
@@ -267,13 +235,14 @@ void decodeDirectly(std::string_view bytes) {
   }
 }
 
-// Known keys as terminals send them, the terminal's answers to the image
-// queries, and typed characters: each with the PC key it must give (none
-// for an answer). Read as such a sequence, the input must give exactly
-// those keys, in order, however the reads cut it.
+// Known keys as terminals send them, the terminal's answers to the host's
+// queries, reports and strings it never asked for, and typed characters:
+// each with the PC key it must give (none for what is no key). Read as such
+// a sequence, the input must give exactly those keys, in order, however
+// the reads cut it, whether or not the answers are read.
 struct Known {
   std::string_view bytes;
-  std::optional<KeyEvent> key;  // none: an answer, taken out
+  std::optional<KeyEvent> key;  // none: no key, taken out whole
 };
 
 KeyEvent ext(std::uint8_t scan) { return platform::extendedKey(scan); }
@@ -293,15 +262,15 @@ const std::array<Known, 64> kKnown = {{
     {"\x1bx", ext(45)},        {"\x1b\x1b[A", ext(152)},    {"\x1b[?62;4;22c", {}},      {"\x1b[6;16;8t", {}},
     {"\x1b_Gi=31;OK\x1b\\", {}}, {"\r", chr(13)},           {"\x7f", chr(8)},            {"\t", chr(9)},
     {"\xd0\xb0", chr(0xa0)},   {"\xd0\xaf", chr(0x9f)},    {"\xd1\x91", chr(0xf1)},    {"\xe2\x96\x88", chr(0xdb)},
-    {"a", chr('a')},            {"Z", chr('Z')},             {"0", chr('0')},             {"9", chr('9')},
-    {" ", chr(' ')},            {"[", chr('[')},             {"O", chr('O')},             {"~", chr('~')},
+    {"a", chr('a')},            {"\x1bP1$r0m\x1b\\", {}},    {"\x1b[12;40R", {}},         {"\x1b]11;rgb:0/0/0\x07", {}},
+    {"\x1b[M !!", {}},           {"[", chr('[')},             {"O", chr('O')},             {"~", chr('~')},
     {";", chr(';')},            {"_", chr('_')},             {"\\", chr('\\')},          {"6", chr('6')},
 }};
 
 // Each input byte picks a known entry (low six bits); bit 7 cuts the reads
 // before it, bit 6 after its first byte.
-void knownKeys(const std::uint8_t* data, std::size_t size, bool filtered) {
-  Pipeline p(filtered);
+void knownKeys(const std::uint8_t* data, std::size_t size, bool answered) {
+  Pipeline p(answered);
   std::vector<KeyEvent> want;
   std::string read, all;
   const auto flush = [&] {
@@ -310,8 +279,6 @@ void knownKeys(const std::uint8_t* data, std::size_t size, bool filtered) {
   };
   for (std::size_t i = 0; i < size; ++i) {
     const Known& k = kKnown[data[i] & 0x3f];
-    // Without the filter an answer is no more than bytes; it is left out.
-    if (!filtered && !k.key) continue;
     if (data[i] & 0x80) flush();
     read += k.bytes.front();
     if (data[i] & 0x40) flush();
@@ -321,7 +288,7 @@ void knownKeys(const std::uint8_t* data, std::size_t size, bool filtered) {
   }
   flush();
   p.service(10);
-  FUZZ_CHECK(p.keys == want, std::string(filtered ? "filtered" : "decoder alone") + ": \"" + fuzzcheck::shown(all) +
+  FUZZ_CHECK(p.keys == want, std::string(answered ? "answers read" : "decoder alone") + ": \"" + fuzzcheck::shown(all) +
                                  "\" gave " + keysShown(p.keys) + "| expected " + keysShown(want));
 }
 
@@ -329,13 +296,13 @@ void knownKeys(const std::uint8_t* data, std::size_t size, bool filtered) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<Read> reads = readsOf(data, size);
-  for (const bool filtered : {true, false}) {
-    timed(reads, filtered);
-    cuts(reads, filtered);
+  for (const bool answered : {true, false}) {
+    timed(reads, answered);
+    cuts(reads, answered);
   }
   std::string all;
   for (const Read& r : reads) all += r.bytes;
   for (std::size_t at = 0; at < all.size() && at < 8; ++at) decodeDirectly(std::string_view(all).substr(at));
-  for (const bool filtered : {true, false}) knownKeys(data, size, filtered);
+  for (const bool answered : {true, false}) knownKeys(data, size, answered);
   return 0;
 }

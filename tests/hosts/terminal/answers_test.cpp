@@ -4,21 +4,53 @@
 #include <vector>
 
 #include "hosts/terminal/image_detect.h"
+#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_answers.h"
+#include "pc/pc_keys.h"
 
 namespace {
 
+using platform::KeyEvent;
 using platform::terminal::CellPixels;
 using platform::terminal::ImageAnswers;
 using platform::terminal::ImageOutput;
+using platform::terminal::KeyDecoder;
 using platform::terminal::TerminalAnswers;
 using platform::terminal::kEscapeWait;
+using platform::terminal::kSequenceWait;
+
+// The host's input path: the decoder hands every sequence that is no key
+// to the answers.
+struct Input {
+  TerminalAnswers answers;
+  KeyDecoder decoder{[this](std::string_view s) { answers.take(s); }};
+  std::vector<KeyEvent> keys;
+  void read(std::string_view bytes, double at) { decoder.feed(bytes, at, keys); }
+  void expire(double at) { decoder.expire(at, keys); }
+  bool holding() const { return decoder.deadline().has_value(); }
+};
+
+// The keys that `bytes` make by themselves, read at once and then left
+// alone for as long as anything waits.
+std::vector<KeyEvent> keysOf(const std::string& bytes) {
+  Input in;
+  in.read(bytes, 0.0);
+  in.expire(10.0);
+  return in.keys;
+}
+
+std::string shown(const std::vector<KeyEvent>& keys) {
+  std::string out;
+  for (const KeyEvent& k : keys)
+    out += k.extended() ? "[0," + std::to_string(k.scan) + "]" : "[" + std::to_string(k.ascii) + "]";
+  return out;
+}
 
 // Keys as terminals send them, among them every form that begins like an
-// answer: PgDn and Ctrl+PgDn (ESC [ 6), Alt+_ (ESC _), a lone Esc before a
-// cursor key.
+// answer: PgDn and Ctrl+PgDn (ESC [ 6), Alt+_ (ESC _, an APC's start), a
+// lone Esc before a cursor key.
 const std::vector<std::string> kKeys = {
-    "a",          "\x1b[6~", "\x1b[6;5~", "\x1b_x", "\x1bOP", "\x1b\x1b[B",
+    "a",          "\x1b[6~", "\x1b[6;5~", "\x1b_", "\x1bOP", "\x1b\x1b[B",
     "\xd0\xb6",   "\r",      "\x1b[A",    "\x1b[1;3D", "Z",    "\x1b[15;2~",
 };
 
@@ -77,15 +109,18 @@ void expectAnswers(const ImageAnswers& got, const ImageAnswers& want, const std:
 TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
   for (const auto& t : kTerminals) {
     const Stream s = interleave(t);
+    const std::string want = shown(keysOf(s.keys));
+    // Every key and the q, but Alt+_, which the PC keyboard has no code for.
+    ASSERT_EQ(keysOf(s.keys).size(), kKeys.size()) << t.name;
     for (std::size_t split = 0; split <= s.bytes.size(); ++split) {
-      TerminalAnswers filter;
-      std::string keys = filter.filter(s.bytes.substr(0, split), 0.0);
-      keys += filter.filter(s.bytes.substr(split), 0.001);
+      Input in;
+      in.read(s.bytes.substr(0, split), 0.0);
+      in.read(s.bytes.substr(split), 0.001);
       const std::string where = std::string(t.name) + " split at " + std::to_string(split);
-      EXPECT_EQ(keys, s.keys) << where;
-      EXPECT_FALSE(filter.holding()) << where;
-      expectAnswers(filter.answers(), t.expected, where);
-      EXPECT_EQ(filter.settled(), t.expected.deviceAttributes) << where;
+      EXPECT_EQ(shown(in.keys), want) << where;
+      EXPECT_FALSE(in.holding()) << where;
+      expectAnswers(in.answers.answers(), t.expected, where);
+      EXPECT_EQ(in.answers.settled(), t.expected.deviceAttributes) << where;
     }
   }
 }
@@ -93,101 +128,128 @@ TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
 TEST(TerminalAnswers, ByteByByte) {
   for (const auto& t : kTerminals) {
     const Stream s = interleave(t);
-    TerminalAnswers filter;
-    std::string keys;
-    for (const char c : s.bytes) keys += filter.filter(std::string_view(&c, 1), 0.0);
-    EXPECT_EQ(keys, s.keys) << t.name;
-    expectAnswers(filter.answers(), t.expected, t.name);
+    Input in;
+    for (const char c : s.bytes) in.read(std::string_view(&c, 1), 0.0);
+    EXPECT_EQ(shown(in.keys), shown(keysOf(s.keys))) << t.name;
+    expectAnswers(in.answers.answers(), t.expected, t.name);
   }
 }
 
 TEST(TerminalAnswers, SettledOnlyOnceTheDeviceAttributesAnswerIsWhole) {
-  TerminalAnswers filter;
-  EXPECT_EQ(filter.filter("\x1b_Gi=31;OK\x1b\\\x1b[?62;4", 0.0), "");
-  EXPECT_TRUE(filter.answers().kitty);
-  EXPECT_FALSE(filter.settled());
-  EXPECT_EQ(filter.filter("c", 0.0), "");
-  EXPECT_TRUE(filter.settled());
-  EXPECT_TRUE(filter.answers().sixel);
+  Input in;
+  in.read("\x1b_Gi=31;OK\x1b\\\x1b[?62;4", 0.0);
+  EXPECT_TRUE(in.answers.answers().kitty);
+  EXPECT_FALSE(in.answers.settled());
+  in.read("c", 0.0);
+  EXPECT_TRUE(in.keys.empty());
+  EXPECT_TRUE(in.answers.settled());
+  EXPECT_TRUE(in.answers.answers().sixel);
 }
 
-TEST(TerminalAnswers, APauseReleasesWhatMayBeAKey) {
-  // What may still be a key goes on as keys after the key wait; the head of
-  // an answer is kept, and the rest of it taken out when it comes.
+TEST(TerminalAnswers, APauseDecidesWhatMayBeAKeyAndWaitsForTheRestOfAnAnswer) {
+  // What may still be a key is decided after the key wait; the head of an
+  // answer waits longer, and the rest of it is taken out when it comes.
   struct Case {
     const char* held;
-    const char* rest;  // nullptr: released at the key wait
+    const char* rest;                // nullptr: decided at the key wait
+    std::vector<KeyEvent> keys = {};  // what it gives when decided
   };
   const Case cases[] = {
-      {"\x1b", nullptr},      {"\x1b[", nullptr},   {"\x1b[6", nullptr},
-      {"\x1b[6;5", nullptr},  {"\x1b_", nullptr},   {"\x1b[6;20;", "10t"},
-      {"\x1b[?", "62;4c"},    {"\x1b[?62;4", "c"},  {"\x1b_G", "i=31;OK\x1b\\"},
-      {"\x1b_Gi=31;O", "K\x1b\\"}, {"\x1b[0", nullptr},   {"\x1b[?", "1u"},
+      {"\x1b", nullptr, {platform::charKey(27)}},
+      {"\x1b[", nullptr, {platform::extendedKey(26)}},  // Alt+[
+      {"\x1b[6", nullptr},
+      {"\x1b[6;5", nullptr},
+      {"\x1b_", nullptr},  // Alt+_, which the PC keyboard has no code for
+      {"\x1b[6;20;", "10t"},
+      {"\x1b[?", "62;4c"},
+      {"\x1b[?62;4", "c"},
+      {"\x1b_G", "i=31;OK\x1b\\"},
+      {"\x1b_Gi=31;O", "K\x1b\\"},
+      {"\x1b[0", nullptr},
+      {"\x1b[?", "1u"},
   };
-  constexpr double kWait = kEscapeWait;
   for (const auto& c : cases) {
     const std::string where = std::string(c.held + 1);
-    TerminalAnswers filter;
-    EXPECT_FALSE(filter.deadline()) << where;
-    EXPECT_EQ(filter.filter(c.held, 1.0), "") << where;
-    ASSERT_TRUE(filter.deadline()) << where;
-    EXPECT_DOUBLE_EQ(*filter.deadline(), 1.0 + (c.rest ? TerminalAnswers::kAnswerRestWait : kWait)) << where;
-    EXPECT_EQ(filter.expire(1.0 + kWait / 2).keys, "") << where;
-    EXPECT_TRUE(filter.holding()) << where;
-    const auto released = filter.expire(1.0 + kWait);
-    EXPECT_EQ(released.keys, c.rest ? "" : std::string(c.held)) << where;
-    if (!c.rest) {
-      EXPECT_DOUBLE_EQ(released.since, 1.0) << where;
-    }
-    EXPECT_EQ(filter.holding(), c.rest != nullptr) << where;
-    EXPECT_EQ(filter.filter(c.rest ? c.rest : "x", 1.1), c.rest ? "" : "x") << where;
-    EXPECT_FALSE(filter.holding()) << where;
+    Input in;
+    EXPECT_FALSE(in.decoder.deadline()) << where;
+    in.read(c.held, 1.0);
+    EXPECT_TRUE(in.keys.empty()) << where;
+    ASSERT_TRUE(in.decoder.deadline()) << where;
+    EXPECT_DOUBLE_EQ(*in.decoder.deadline(), 1.0 + (c.rest ? kSequenceWait : kEscapeWait)) << where;
+    in.expire(1.0 + kEscapeWait / 2);
+    EXPECT_TRUE(in.keys.empty()) << where;
+    EXPECT_TRUE(in.holding()) << where;
+    in.expire(1.0 + kEscapeWait);
+    EXPECT_EQ(shown(in.keys), shown(c.keys)) << where;
+    EXPECT_EQ(in.holding(), c.rest != nullptr) << where;
+    in.keys.clear();
+    in.read(c.rest ? c.rest : "x", 1.1);
+    EXPECT_EQ(shown(in.keys), c.rest ? "" : "[120]") << where;
+    EXPECT_FALSE(in.holding()) << where;
   }
 }
 
 TEST(TerminalAnswers, AnAnswerNeverFinishedIsDroppedNotTyped) {
   for (const char* head : {"\x1b[?62;4", "\x1b_Gi=31;OK", "\x1b[6;20;1"}) {
-    TerminalAnswers filter;
-    EXPECT_EQ(filter.filter(std::string("a") + head, 5.0), "a") << head + 1;
-    EXPECT_EQ(filter.expire(5.0 + TerminalAnswers::kAnswerRestWait - 0.01).keys, "") << head + 1;
-    EXPECT_TRUE(filter.holding()) << head + 1;
-    EXPECT_EQ(filter.expire(5.0 + TerminalAnswers::kAnswerRestWait).keys, "") << head + 1;
-    EXPECT_FALSE(filter.holding()) << head + 1;
-    EXPECT_FALSE(filter.deadline()) << head + 1;
-    EXPECT_EQ(filter.filter("\x1b[Ab", 7.0), "\x1b[Ab") << head + 1;
-    EXPECT_FALSE(filter.settled()) << head + 1;
+    Input in;
+    in.read(std::string("a") + head, 5.0);
+    EXPECT_EQ(shown(in.keys), "[97]") << head + 1;
+    in.expire(5.0 + kSequenceWait - 0.01);
+    EXPECT_TRUE(in.holding()) << head + 1;
+    in.expire(5.0 + kSequenceWait);
+    EXPECT_FALSE(in.holding()) << head + 1;
+    EXPECT_EQ(shown(in.keys), "[97]") << head + 1;
+    in.read("\x1b[Ab", 7.0);
+    EXPECT_EQ(shown(in.keys), "[97][0,72][98]") << head + 1;
+    EXPECT_FALSE(in.answers.settled()) << head + 1;
   }
 }
 
 TEST(TerminalAnswers, LateAnswersAreStillTakenOut) {
-  TerminalAnswers filter;
+  Input in;
   const double sentAt = 10.0;
-  EXPECT_TRUE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0));
-  EXPECT_TRUE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0 + platform::terminal::kAnswerWait * 0.9));
-  EXPECT_EQ(filter.filter("k", 10.05), "k");
-  EXPECT_FALSE(platform::terminal::awaitingAnswers(filter, sentAt, 10.0 + platform::terminal::kAnswerWait));
+  EXPECT_TRUE(platform::terminal::awaitingAnswers(in.answers, sentAt, 10.0));
+  EXPECT_TRUE(platform::terminal::awaitingAnswers(in.answers, sentAt, 10.0 + platform::terminal::kAnswerWait * 0.9));
+  in.read("k", 10.05);
+  EXPECT_FALSE(platform::terminal::awaitingAnswers(in.answers, sentAt, 10.0 + platform::terminal::kAnswerWait));
   // The host has gone on with block characters; the answers come now.
-  EXPECT_EQ(filter.filter("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd", 10.3), "abcd");
-  EXPECT_TRUE(filter.answers().kitty);
-  EXPECT_TRUE(filter.answers().sixel);
+  in.read("a\x1b_Gi=31;OK\x1b\\b\x1b[6;16;8tc\x1b[?62;4cd", 10.3);
+  EXPECT_EQ(shown(in.keys), "[107][97][98][99][100]");
+  EXPECT_TRUE(in.answers.answers().kitty);
+  EXPECT_TRUE(in.answers.answers().sixel);
 }
 
 TEST(TerminalAnswers, TheWaitEndsAsSoonAsTheAnswersAreIn) {
-  TerminalAnswers filter;
-  filter.filter("\x1b[?62;22c", 10.001);
-  EXPECT_FALSE(platform::terminal::awaitingAnswers(filter, 10.0, 10.001));
+  Input in;
+  in.read("\x1b[?62;22c", 10.001);
+  EXPECT_FALSE(platform::terminal::awaitingAnswers(in.answers, 10.0, 10.001));
 }
 
 TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
-  TerminalAnswers filter;
+  Input in;
   std::string reply = "\x1b[?62";
   for (int i = 0; i < 400; ++i) reply += ";1";
   reply += ";4c";
-  EXPECT_EQ(filter.filter("<" + reply + ">", 0.0), "<>");
-  EXPECT_TRUE(filter.settled());
-  std::string apc = "\x1b_Gi=31;" + std::string(5000, 'E') + "\x1b\\";
-  EXPECT_EQ(filter.filter("[" + apc + "]", 0.0), "[]");
-  EXPECT_FALSE(filter.answers().kitty);
+  in.read("<" + reply + ">", 0.0);
+  EXPECT_EQ(shown(in.keys), "[60][62]");
+  EXPECT_TRUE(in.answers.settled());
+  const std::string apc = "\x1b_Gi=31;" + std::string(5000, 'E') + "\x1b\\";
+  in.read("[" + apc + "]", 0.0);
+  EXPECT_EQ(shown(in.keys), "[60][62][91][93]");
+  EXPECT_FALSE(in.answers.answers().kitty);
+}
+
+// Only a whole answer is read: the same bytes inside another sequence, or
+// cut short, say nothing.
+TEST(TerminalAnswers, OnlyWholeAnswersCount) {
+  TerminalAnswers answers;
+  for (const char* other : {"\x1b[0", "\x1b[1n", "\x1b[?62;4", "\x1b[6;20t", "\x1b[5;20;10t", "\x1b]11;rgb:0/0/0\x07",
+                            "\x1bP1$r0m\x1b\\", "\x1b_Hi=31;OK\x1b\\"})
+    EXPECT_FALSE(answers.take(other)) << other + 1;
+  EXPECT_EQ(answers.answers().statusReports, 0);
+  EXPECT_FALSE(answers.answers().cell.known());
+  EXPECT_FALSE(answers.answers().kitty);
+  EXPECT_FALSE(answers.settled());
 }
 
 TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {

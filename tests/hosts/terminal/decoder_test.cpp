@@ -7,6 +7,7 @@
 
 #include "pc/keyboard.h"
 #include "hosts/terminal/key_decoder.h"
+#include "pc/pc_keys.h"
 
 namespace platform::terminal {
 namespace {
@@ -178,6 +179,7 @@ const std::vector<Row>& table() {
       {"kitty: alt+0 is F10", "\x1b[48;3u", {ext(68)}},
       {"kitty: ctrl+a with caps lock on", "\x1b[97;69u", {ch(1)}},
       {"kitty: meta+a is alt+a", "\x1b[97;33u", {ext(30)}},
+      {"xterm: meta+up is alt+up", "\x1b[1;9A", {ext(152)}},
       {"kitty: alt+ф is alt on the A key", "\x1b[1092;3u", {ext(30)}},
       {"kitty: ctrl+[ is esc", "\x1b[91;5u", {ch(27)}},
       {"kitty: keypad 1", "\x1b[57400u", {ch('1')}},
@@ -204,12 +206,162 @@ const std::vector<Row>& table() {
       {"a sequence cut by a control byte", "\x1b[1\r", {ch(13)}},
       {"keypad enter in application mode", "\x1bOM", {ch(13)}},
       {"keypad digit in application mode", "\x1bOq", {ch('1')}},
+      // Reports and strings a terminal may send unasked go whole, none of
+      // their bytes typed; the keys after them are keys.
+      {"a cursor position report is no F3", "\x1b[12;40R" "a", {ch('a')}},
+      {"shift+F3 in xterm's form stays a key", "\x1b[1;2R", {ext(86)}},
+      {"an X10 mouse report and its three bytes", "\x1b[M !!" "a", {ch('a')}},
+      {"an X10 mouse report of high bytes", "\x1b[M\xe0\xff\xc8" "a", {ch('a')}},
+      {"an X10 mouse report cut by a control byte", "\x1b[M !\r", {ch(13)}},
+      {"an SGR mouse report", "\x1b[<0;10;5M" "a", {ch('a')}},
+      {"a status report", "\x1b[0n", {}},
+      {"a mode report with an intermediate byte", "\x1b[1;2$y" "a", {ch('a')}},
+      {"a sequence with an intermediate byte", "\x1b[0 q", {}},
+      {"three parameters on a letter", "\x1b[1;5;9A", {}},
+      {"an OSC reply ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\" "a", {ch('a')}},
+      {"an OSC reply ended by BEL", "\x1b]0;a title \xd0\x96\x07" "a", {ch('a')}},
+      {"a DCS reply", "\x1bP1$r0m\x1b\\" "a", {ch('a')}},
+      {"an APC string", "\x1b_x;y\x1b\\" "a", {ch('a')}},
+      {"a PM string", "\x1b^pm\x1b\\", {}},
+      {"an SOS string", "\x1bXsos\x1b\\", {}},
+      {"a string broken off by Esc, which begins a key", "\x1b]abc\x1b[A", {ext(72)}},
+      {"a string broken off by a control byte, which is a key", "\x1b]abc\r", {ch(13)}},
+      {"alt+] by itself", "\x1b]", {ext(27)}},
+      {"alt+[ before a control byte", "\x1b[\r", {ext(26), ch(13)}},
+      {"alt+P before Esc", "\x1bP\x1b", {ext(25), ch(27)}},
+      // Esc before a terminal's answer is the Esc key, not Alt with it.
+      {"esc before a status report", "\x1b\x1b[0n", {ch(27)}},
+      {"esc before the device attributes", "\x1b\x1b[?62;4c", {ch(27)}},
+      {"esc before a cursor report", "\x1b\x1b[25;80R", {ch(27)}},
   };
   return rows;
 }
 
 TEST(KeyDecoder, EveryFormOfTheKeyTable) {
   for (const Row& row : table()) EXPECT_EQ(show(decodeAll(row.bytes)), show(row.keys)) << row.what;
+}
+
+// Under kitty's keyboard protocol 8 is Super, which the PC keyboard does
+// not have: the key comes as without it. Its Meta (32) is Alt.
+TEST(KeyDecoder, KittysSuperBitIsNoAlt) {
+  const Row rows[] = {
+      {"super+a", "\x1b[97;9u", {ch('a')}},
+      {"super+1 is 1, not F1", "\x1b[49;9u", {ch('1')}},
+      {"super+down", "\x1b[1;9B", {ext(80)}},
+      {"super+F10", "\x1b[21;9~", {ext(68)}},
+      {"super+esc", "\x1b[27;9u", {ch(27)}},
+      {"super+ctrl+a", "\x1b[97;13u", {ch(1)}},
+      {"super+alt+x", "\x1b[120;11u", {ext(45)}},
+      {"alt+x", "\x1b[120;3u", {ext(45)}},
+      {"meta+x", "\x1b[120;33u", {ext(45)}},
+      {"hyper+x", "\x1b[120;17u", {ch('x')}},
+      {"ctrl+up", "\x1b[1;5A", {ext(141)}},
+  };
+  for (const Row& row : rows) {
+    KeyDecoder decoder;
+    decoder.useModifiers(ModifierBits::Kitty);
+    std::vector<KeyEvent> keys;
+    decoder.feed(row.bytes, 0.0, keys);
+    decoder.expire(1.0, keys);
+    EXPECT_EQ(show(keys), show(row.keys)) << row.what;
+  }
+}
+
+// Sequences of any length are cut where they end: the 10,000 digits of a
+// parameter, or semicolons, or a string's body, never reach the keys, how
+// ever the reads cut them, and what is handed on as no key stays short.
+TEST(KeyDecoder, AnOverlongSequenceGoesWholeHoweverItArrives) {
+  const std::string digits(10000, '7'), semicolons(10000, ';');
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"10,000 digits", "\x1b[" + digits + "u"},
+      {"10,000 semicolons", "\x1b[" + semicolons + "u"},
+      {"digits in SS3", "\x1bO" + digits + "P"},
+      {"an OSC of 10,000 bytes", "\x1b]" + digits + "\x1b\\"},
+      {"a private report of 10,000 bytes", "\x1b[?" + semicolons + "c"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t read : {std::size_t{1}, std::size_t{7}, std::size_t{512}, c.bytes.size()}) {
+      std::vector<std::string> handed;
+      KeyDecoder decoder([&](std::string_view s) { handed.emplace_back(s); });
+      std::vector<KeyEvent> keys;
+      const std::string all = "a" + c.bytes + "b";
+      for (std::size_t at = 0; at < all.size(); at += read) decoder.feed(all.substr(at, read), 0.0, keys);
+      EXPECT_EQ(show(keys), show({ch('a'), ch('b')})) << c.what << ", reads of " << read;
+      EXPECT_FALSE(decoder.deadline()) << c.what << ", reads of " << read;
+      ASSERT_EQ(handed.size(), 1u) << c.what << ", reads of " << read;
+      EXPECT_LE(handed[0].size(), 140u) << c.what;
+      EXPECT_EQ(handed[0].substr(0, 3), c.bytes.substr(0, 3)) << c.what;
+      EXPECT_EQ(handed[0].back(), c.bytes.back()) << c.what;
+    }
+  }
+}
+
+// rxvt ends Shift with a key by '$', which a report uses as an
+// intermediate byte before its final one: what follows tells them apart.
+TEST(KeyDecoder, RxvtsShiftFormIsToldFromAReportByWhatFollows) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  decoder.feed("\x1b[2$", 0.0, keys);
+  EXPECT_TRUE(keys.empty());
+  decoder.expire(kEscapeWait, keys);
+  decoder.feed("y", 0.5, keys);
+  decoder.feed("\x1b[2$y\x1b[3$\x1b[A", 1.0, keys);
+  EXPECT_EQ(show(keys), show({ext(82), ch('y'), ext(83), ext(72)}));
+}
+
+// Esc pressed, then a terminal's answer comes before the Esc's wait is
+// over, then a key: the answer shows the Esc stood alone, and the key is
+// a key of its own, not Alt with it, however the answer's bytes arrive.
+TEST(KeyDecoder, AnAnswerDuringAnEscsWaitLeavesTheEscAlone) {
+  struct Read {
+    double at;
+    std::string bytes;
+  };
+  const struct {
+    const char* what;
+    std::vector<Read> reads;
+  } cases[] = {
+      {"answer 26 ms after the Esc, Up 50 ms after it",
+       {{0.005, "\x1b"}, {0.031, "\x1b[0n"}, {0.055, "\x1b[A"}}},
+      {"answer and Up within the Esc's wait",
+       {{0.0, "\x1b"}, {kEscapeWait * 0.3, "\x1b[0n"}, {kEscapeWait * 0.6, "\x1b[A"}}},
+      {"the answer a byte at a time across the Esc's deadline",
+       {{0.0, "\x1b"},
+        {kEscapeWait - 0.0002, "\x1b"},
+        {kEscapeWait - 0.0001, "["},
+        {kEscapeWait, "0"},
+        {kEscapeWait + 0.0001, "n"},
+        {kEscapeWait + 0.01, "\x1b[A"}}},
+      {"the device attributes in two reads",
+       {{0.0, "\x1b"}, {kEscapeWait * 0.5, "\x1b[?6"}, {kEscapeWait * 1.5, "2;4c"}, {0.1, "\x1b[A"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> handed;
+    KeyDecoder decoder([&](std::string_view s) { handed.emplace_back(s); });
+    std::vector<KeyEvent> keys;
+    for (const Read& r : c.reads) {
+      // The host wakes at every deadline before the next read.
+      while (decoder.deadline() && *decoder.deadline() <= r.at) decoder.expire(*decoder.deadline(), keys);
+      decoder.feed(r.bytes, r.at, keys);
+    }
+    decoder.expire(10, keys);
+    EXPECT_EQ(show(keys), show({ch(27), ext(72)})) << c.what;
+    ASSERT_EQ(handed.size(), 1u) << c.what;
+    EXPECT_TRUE(handed[0] == "\x1b[0n" || handed[0] == "\x1b[?62;4c") << c.what;
+  }
+}
+
+// A host that wakes late decides first what was due before the bytes it
+// reads came: an Esc whose wait was over is the Esc key.
+TEST(KeyDecoder, BytesReadLateAreNoPartOfAnEscWhoseWaitIsOver) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  decoder.feed("\x1b", 0.0, keys);
+  decoder.feed("[A", kEscapeWait * 3, keys);
+  EXPECT_EQ(show(keys), show({ch(27), ch('['), ch('A')}));
 }
 
 TEST(KeyDecoder, ALoneEscWaitsOnlyBriefly) {
