@@ -159,6 +159,30 @@ void Terminal::send(std::string_view bytes) {
   }
 }
 
+void Terminal::sendLater(std::string bytes, double delay) {
+  later_.emplace_back(seconds() + delay, std::move(bytes));
+}
+
+void Terminal::sendDue() {
+  const double now = seconds();
+  while (!later_.empty() && later_.front().first <= now) {
+    send(later_.front().second);
+    later_.erase(later_.begin());
+  }
+}
+
+std::size_t Terminal::unread() const {
+  // The program's side, opened for a moment: held open, it would keep the
+  // terminal from seeing the program close it.
+  const char* name = master_ >= 0 ? ::ptsname(master_) : nullptr;
+  const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  int n = 0;
+  if (slave < 0) return 0;
+  if (::ioctl(slave, FIONREAD, &n) != 0) n = 0;
+  ::close(slave);
+  return static_cast<std::size_t>(n);
+}
+
 void Terminal::feed(const char* bytes, std::size_t length) {
   bytes_ += length;
   if (options_.keepOutput) output_.append(bytes, length);
@@ -223,10 +247,14 @@ void Terminal::limitReading(double bytesPerSecond) {
 // slow line lets through); false when nothing came.
 bool Terminal::pump(double wait) {
   if (eof_) return false;
+  sendDue();
+  if (!later_.empty()) wait = std::min(wait, std::max(0.0, later_.front().first - seconds()));
   pollfd p{master_, POLLIN, 0};
   const double began = seconds();
   const int timeout = wait <= 0 ? 0 : static_cast<int>(wait * 1000) + 1;
-  if (::poll(&p, 1, timeout) <= 0) return false;
+  const int ready = ::poll(&p, 1, timeout);
+  sendDue();
+  if (ready <= 0) return false;
   std::size_t allowed = allowance(wait - (seconds() - began));
   if (allowed == 0) return false;
   bool any = false;
@@ -285,7 +313,7 @@ bool Terminal::waitsForKeyAlone() const {
 }
 
 bool Terminal::waitForKeyWait(double limit) {
-  if (!waitUntil([&] { return waitsForKeyAlone(); }, limit)) return false;
+  if (!waitUntil([&] { return later_.empty() && waitsForKeyAlone(); }, limit)) return false;
   // It writes before it waits: what it wrote is all there to read.
   while (pump(0)) {
   }

@@ -92,6 +92,11 @@ class Terminal {
 
   // Types bytes, as the terminal sends them for keys.
   void send(std::string_view bytes);
+  // Sends bytes `delay` seconds from now, as a terminal whose answers come
+  // late over a link; they go while the program's output is read.
+  void sendLater(std::string bytes, double delay);
+  // How many of the bytes sent the program has not read yet.
+  std::size_t unread() const;
   // Reads the program's output until `done` holds or `seconds` pass;
   // returns whether it holds.
   bool waitUntil(const std::function<bool()>& done, double seconds = 10);
@@ -162,6 +167,8 @@ class Terminal {
 
  private:
   bool pump(double seconds);
+  // Sends what sendLater() holds once its time has come.
+  void sendDue();
   // How many bytes a slow line lets through now, after waiting up to
   // `wait` seconds for it to let any.
   std::size_t allowance(double wait);
@@ -188,6 +195,7 @@ class Terminal {
   int bells_ = 0;
   double readRate_ = 0, credit_ = 0, creditAt_ = 0;
   std::string unfinished_;
+  std::vector<std::pair<double, std::string>> later_;
 
   friend struct Callbacks;
 };

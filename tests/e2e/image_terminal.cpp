@@ -172,7 +172,8 @@ class Reader {
 
   void send(Terminal& t, const std::string& bytes) {
     if (!received_->answeredAt) received_->answeredAt = offset_;
-    t.send(bytes);
+    if (profile_.answerDelay > 0) t.sendLater(bytes, profile_.answerDelay);
+    else t.send(bytes);
   }
 
   void query() {

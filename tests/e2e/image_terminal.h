@@ -35,6 +35,8 @@ struct Profile {
   // Set: the terminal holds its answers until the program has drawn
   // something (a printable byte has come).
   bool answersAfterDrawing = false;
+  // Seconds each answer takes to come back, as over a link (0: at once).
+  double answerDelay = 0;
 };
 
 Profile sixelTerminal();   // xterm -ti vt340: attribute 4, cells of 10 x 20
