@@ -1,14 +1,20 @@
 // The program on the user's terminal: the terminal host built with this
 // program's words, one run of the program on it, the exit status as the
-// run gives it.
+// run gives it. The host's own options: --find WORDS lists where the words
+// stand in the topics instead of running; --open N[:LINE] runs the program
+// and takes it there by its keys.
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/host_texts.h"
 #include "app/run.h"
 #include "pc/cp866.h"
+#include "hosts/search/guided_host.h"
+#include "hosts/search/listing.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace {
@@ -50,14 +56,71 @@ TerminalHost::Options hostOptions() {
   return options;
 }
 
+int wrongUse(const std::string& complaint) {
+  std::fprintf(stderr, "runa: %s\nTry 'runa --help' for more information.\n", complaint.c_str());
+  return 2;
+}
+
+// What the command line asks for: nothing (a run), a search, or a run
+// that goes to a place.
+struct Request {
+  std::optional<std::vector<std::string>> find;
+  std::optional<search::Place> open;
+  std::optional<std::string> complaint;
+};
+
+// An option's value given after '=' or as the next argument.
+std::optional<std::string> valueOf(const std::vector<std::string>& args, const std::string& option, std::size_t& i) {
+  if (args[i].rfind(option + "=", 0) == 0) return args[i].substr(option.size() + 1);
+  if (args[i] == option && i + 1 < args.size()) return args[++i];
+  return std::nullopt;
+}
+
+Request request(const std::vector<std::string>& args) {
+  Request r;
+  if (args.empty()) return r;
+  std::size_t i = 0;
+  if (args[0] == "--find" || args[0].rfind("--find=", 0) == 0) {
+    std::vector<std::string> words;
+    if (args[0] != "--find") words.push_back(args[0].substr(7));
+    words.insert(words.end(), args.begin() + 1, args.end());
+    if (words.empty()) r.complaint = "option '--find' needs the words to look for";
+    r.find = words;
+    return r;
+  }
+  if (args[0] == "--open" || args[0].rfind("--open=", 0) == 0) {
+    const auto value = valueOf(args, "--open", i);
+    if (!value) {
+      r.complaint = "option '--open' needs a topic and a line (3 or 3:120)";
+    } else if (!(r.open = search::parsePlace(*value))) {
+      r.complaint = "not a place: '" + *value + "' (a topic from 1 to 15, then a line from 1: 3 or 3:120)";
+    } else if (i + 1 < args.size()) {
+      r.complaint = "extra operand '" + args[i + 1] + "'";
+    }
+    return r;
+  }
+  r.complaint = args[0].rfind('-', 0) == 0 ? "unrecognized option '" + args[0] + "'" : "extra operand '" + args[0] + "'";
+  return r;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const Request asked = request({argv + 1, argv + argc});
+  if (asked.complaint) return wrongUse(*asked.complaint);
+  if (asked.find) return search::findCommand(".", *asked.find, "runa");
+
   std::string report;
   int status = 0;
   try {
     TerminalHost host(hostOptions());
-    status = runa::run(host, ".", &report);
+    if (asked.open) {
+      search::GuidedHost guided(host, ".");
+      guided.go(*asked.open);
+      status = runa::run(guided, ".", &report);
+    } else {
+      status = runa::run(host, ".", &report);
+    }
     host.close();
   } catch (const NoTerminal& e) {
     std::fprintf(stderr, "%s\n", noTerminalNotice(e.reason));

@@ -1,12 +1,12 @@
 #include "app/label.h"
+#include "app/menu_titles.h"
 #include "app/procedures.h"
 #include "app/state.h"
 #include "app/text.h"
 
 namespace runa {
-namespace {
 
-constexpr const char* kMenuTitles[16] = {
+const char* const kMenuTitles[16] = {
     "Гемограмма",
     "Белки крови",
     "Остаточный азот и его компоненты",
@@ -24,6 +24,8 @@ constexpr const char* kMenuTitles[16] = {
     "Гемодинамика, сократимость сердца",
     "Выход в систему",
 };
+
+namespace {
 
 constexpr const char* kLetters[4] = {"R", "U", "N", "A"};
 

@@ -180,6 +180,24 @@ struct HeadlessFigures {
 
 HeadlessFigures measureHeadless(const std::filesystem::path& data);
 
+// The search over the texts of `data`: its index built, and each query of
+// a set over all fifteen topics, every place found or only the first.
+struct SearchFigures {
+  static constexpr std::size_t kFirst = 50;
+  double indexSeconds = NAN;
+  struct Query {
+    std::string text;
+    std::size_t found = 0;
+    double seconds = NAN;     // every place, with its lines and marks
+    double firstFifty = NAN;  // the first kFirst of them
+  };
+  std::vector<Query> queries;
+  double medianSeconds() const;
+  const Query* slowest() const;
+};
+
+SearchFigures measureSearch(const std::filesystem::path& data);
+
 // The writer on the mapped frames of two pictures, at two sizes: one cell
 // changed back and forth, and the one picture after the other.
 std::vector<WriterFigure> measureWriter(const platform::DisplayMemory& first, const platform::DisplayMemory& second);

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   const PeerRun less = measurePager(lessPager(), setup);
   const PeerRun most = measurePager(mostPager(), setup);
   const HeadlessFigures headless = measureHeadless(RUNA_DATA_DIR);
+  const SearchFigures searching = measureSearch(RUNA_DATA_DIR);
   const ImageFigures images = runImageBenchmark();
 
   std::vector<Table> tables;
@@ -334,6 +335,25 @@ int main(int argc, char** argv) {
     tables.push_back(t);
     goals.push_back({"a topic of 9999 lines opens in under 3 ms (headless)", msText(headless.bigTopic.seconds()) + " ms",
                      headless.bigTopic.seconds() < 0.003});
+  }
+
+  // The search.
+  {
+    Table t;
+    t.title = "The search, one query over all fifteen topics (the shipped texts)";
+    t.header = {"query", "places", "µs, every place", "µs, the first " + std::to_string(SearchFigures::kFirst)};
+    for (const auto& q : searching.queries)
+      t.rows.push_back({q.text, std::to_string(q.found), fixed(q.seconds * 1e6, 1), fixed(q.firstFifty * 1e6, 1)});
+    t.rows.push_back({"median of these", "", fixed(searching.medianSeconds() * 1e6, 1), ""});
+    t.notes.push_back("The words of a query found by their beginnings, every place with its lines and the words "
+                      "marked, in order; the first queries are ферритин as it is typed. Building the index (the "
+                      "three data files read and every line cut into words) takes " +
+                      fixed(searching.indexSeconds * 1e3, 2) + " ms, once per set of files.");
+    tables.push_back(t);
+    const auto* worst = searching.slowest();
+    goals.push_back({"a query over all topics under 1 ms (the slowest of the set)",
+                     (worst ? fixed(worst->seconds * 1e6, 1) + " µs (" + worst->text + ")" : std::string("-")),
+                     worst != nullptr && worst->seconds < 0.001});
   }
 
   // The screen writer by itself.

@@ -12,9 +12,11 @@ RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-
 # ncurses-term: the terminal types the end-to-end tests run the program in;
 # less and most: the pagers the benchmark measures the program beside; debhelper,
 # dpkg-dev, lintian and the validators of the desktop entry and the
-# AppStream record: the Debian package and its checks.
+# AppStream record: the Debian package and its checks; locales: the
+# definitions a test makes a KOI8-R locale from, for `runa --find` in a
+# terminal of that encoding.
 TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less most
-  debhelper dpkg-dev lintian appstream desktop-file-utils"
+  debhelper dpkg-dev lintian appstream desktop-file-utils locales"
 # The web page's compiler and node.js, which it runs on; for its tests the
 # three browser engines they run in (Chromium; Firefox ESR; WebKitGTK's
 # MiniBrowser driven by WebKitWebDriver on a virtual X display), a

@@ -1,10 +1,12 @@
 // runadata: builds the program's data files from their text sources,
-// checks an existing set and writes a set back as sources.
+// checks an existing set, writes a set back as sources and finds words in
+// a set's topics.
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "hosts/search/listing.h"
 #include "tools/build.h"
 #include "tools/check.h"
 #include "tools/dump.h"
@@ -16,7 +18,8 @@ constexpr const char* kUsage =
     "usage: runadata build <datadir> <outdir>   sources -> runabaza.dat, runalect.dat,\n"
     "                                           runahelp.dat\n"
     "       runadata check <dir>                report what is wrong with a set of .dat files\n"
-    "       runadata dump <dir> <datadir>       .dat files -> sources\n";
+    "       runadata dump <dir> <datadir>       .dat files -> sources\n"
+    "       runadata find <dir> <words>...      where the words stand in a set's topics\n";
 
 constexpr const char* kOptions =
     "\n"
@@ -25,7 +28,8 @@ constexpr const char* kOptions =
     "\n"
     "build stops at the first file and line that would not survive the trip\n"
     "(a character outside CP866, a line longer than 69 characters, a missing\n"
-    "topic) and writes nothing; check exits 1 when it finds anything wrong.\n"
+    "topic) and writes nothing; check exits 1 when it finds anything wrong;\n"
+    "find exits 1 when the words stand nowhere.\n"
     "See runadata(1).\n";
 
 constexpr const char* kVersion =
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
       for (const auto& finding : findings) std::cout << finding << "\n";
       return findings.empty() ? 0 : 1;
     }
+    if (args.size() >= 3 && args[0] == "find")
+      return search::findCommand(args[1], std::vector<std::string>(args.begin() + 2, args.end()), "runadata");
     if (args.size() == 3 && args[0] == "dump") {
       std::cout << runadata::dump(args[1], args[2]) << "\n";
       return 0;

@@ -19,10 +19,13 @@ mv "$work/installed" "$work/moved"
 mkdir -p "$work/links" "$work/home" "$work/elsewhere"
 ln -s "$work/moved/$bindir/runa" "$work/links/runa"
 
-# run DIR: the command started in DIR, its status and its error output kept.
+# run DIR [ARG...]: the command started in DIR, its status and its output
+# kept.
 run() {
   status=0
-  (cd "$1" && HOME="$work/home" XDG_DATA_HOME= "$work/links/runa" </dev/null >/dev/null 2>"$work/stderr") \
+  dir=$1
+  shift
+  (cd "$dir" && HOME="$work/home" XDG_DATA_HOME= "$work/links/runa" "$@" </dev/null >"$work/stdout" 2>"$work/stderr") \
     || status=$?
 }
 
@@ -59,6 +62,25 @@ run "$work/data"
 [ "$status" -eq 1 ] || fail "status $status in a folder with the data files (want 1)"
 grep -q "needs a terminal" "$work/stderr" || fail "the program did not answer: $(cat "$work/stderr")"
 [ ! -e "$work/home/.local" ] || fail "the user's folder was made although the data files were here"
+
+# The host's own options go through to it, in the folder the texts are in:
+# a search of the installed texts, and a place to open (the program then
+# needs its terminal as before).
+rm -rf "$work/home/.local"
+run "$work/elsewhere" --find крови
+[ "$status" -eq 0 ] || fail "--find крови: status $status (want 0): $(cat "$work/stderr")"
+grep -q '^[0-9]*:[0-9]*  ' "$work/stdout" || fail "--find крови printed no place: $(head -c 300 "$work/stdout")"
+run "$work/elsewhere" --find=кровищи
+[ "$status" -eq 1 ] || fail "--find of a word the texts lack: status $status (want 1)"
+[ ! -s "$work/stdout" ] || fail "--find of a word the texts lack printed $(head -c 300 "$work/stdout")"
+run "$work/data" --open 3:2
+[ "$status" -eq 1 ] && grep -q "needs a terminal" "$work/stderr" \
+  || fail "--open 3:2 without a terminal: status $status, $(cat "$work/stderr")"
+run "$work/data" --open 16
+[ "$status" -eq 2 ] && grep -q "not a place" "$work/stderr" || fail "--open 16: status $status, $(cat "$work/stderr")"
+run "$work/data" --frob
+[ "$status" -eq 2 ] && grep -q "unrecognized option '--frob'" "$work/stderr" \
+  || fail "--frob: status $status, $(cat "$work/stderr")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Invocation{"runa --frobnicate", 2, "",
                                "runa: unrecognized option '--frobnicate'\nTry 'runa --help' for more information.\n"},
                     Invocation{"runa topic", 2, "", "runa: extra operand 'topic'\nTry 'runa --help'"},
+                    Invocation{"runa --find кровищи", 1, "", ""},
+                    Invocation{"runa --open 16", 2, "", "runa: not a place: '16'"},
                     Invocation{"runadata --help", 0, "usage: runadata build", ""},
                     Invocation{"runadata --frobnicate", 2, "",
                                "runadata: unrecognized option '--frobnicate'\nTry 'runadata --help'"},
