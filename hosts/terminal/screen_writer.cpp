@@ -59,6 +59,12 @@ void appendMerged(std::string& out, const std::string* const* pieces, std::size_
   }
 }
 
+// Drawing by pens is tried where drawing row by row took more than this,
+// on screens of at most so many cells, with at most so many pens.
+constexpr std::size_t kLeastForPens = 400;
+constexpr std::size_t kMostCellsForPens = 200 * 60;
+constexpr std::size_t kMostPens = 12;
+
 // The scroll is worth trying only when it puts this many rows in place.
 constexpr int kLeastRowsScrolled = 1;
 
@@ -133,9 +139,20 @@ std::string ScreenWriter::update(const Frame& frame) {
     columns_ = frame.columns();
     rows_ = frame.rows();
     shown_.assign(wanted.size(), Look{});
-    drawCleared(wanted);
     known_ = true;
-    return std::move(out_);
+    if (!byPensWorthTrying(wanted)) {
+      drawCleared(wanted, false);
+      return std::move(out_);
+    }
+    const Modes start{pen_, cursor_, regionSet_};
+    touched_.assign(static_cast<std::size_t>(rows_), false);
+    kept_.clear();
+    trying_ = true;
+    drawCleared(wanted, false);
+    weigh(true, start);
+    drawCleared(wanted, true);
+    weigh(false, start);
+    return keepBest();
   }
   // The cells that changed as they stand are drawn first, and most often
   // that is all: the screen cleared first is tried only where it could be
@@ -147,25 +164,41 @@ std::string ScreenWriter::update(const Frame& frame) {
   touched_.assign(static_cast<std::size_t>(rows_), false);
   kept_.clear();
   trying_ = true;
-  draw(wanted, std::nullopt, std::nullopt);
+  draw(wanted, std::nullopt, std::nullopt, false);
   const bool clearedMayWin = out_.size() > clearedLeast;
-  if (out_.empty() || (!clearedMayWin && moves.empty())) {
+  // Drawing pen by pen pays where many cells change in a few pens, each
+  // set once instead of once a row.
+  const bool byPens = out_.size() > kLeastForPens && byPensWorthTrying(wanted);
+  if (out_.empty() || (!clearedMayWin && moves.empty() && !byPens)) {
     trying_ = false;
     return std::move(out_);
   }
   weigh(true, start);
-  if (clearedMayWin) {
-    drawCleared(wanted);
+  if (byPens) {
+    draw(wanted, std::nullopt, std::nullopt, true);
     weigh(false, start);
+  }
+  if (clearedMayWin) {
+    drawCleared(wanted, false);
+    weigh(false, start);
+    if (byPens) {
+      drawCleared(wanted, true);
+      weigh(false, start);
+    }
   }
   for (const Scroll& s : moves) {
     std::vector<std::optional<int>> fills{std::nullopt};
     for (const int b : enteringBackgrounds(wanted, s)) fills.push_back(b);
     for (const auto& fill : fills) {
-      draw(wanted, s, fill);
+      draw(wanted, s, fill, false);
       weigh(false, start);
     }
   }
+  return keepBest();
+}
+
+// The best way weighed becomes what the terminal shows.
+std::string ScreenWriter::keepBest() {
   trying_ = false;
   const auto width = static_cast<std::ptrdiff_t>(columns_);
   for (std::size_t i = 0; i < best_.rows.numbers.size(); ++i)
@@ -211,16 +244,84 @@ void ScreenWriter::weigh(bool first, const Modes& start) {
   out_.clear();
 }
 
-void ScreenWriter::drawCleared(const std::vector<Look>& wanted) {
+void ScreenWriter::drawCleared(const std::vector<Look>& wanted, bool byPens) {
   out_.clear();
   clearAll(wanted);
+  drawRows(wanted, byPens);
+}
+
+bool ScreenWriter::byPensWorthTrying(const std::vector<Look>& wanted) const {
+  return wanted.size() <= kMostCellsForPens;
+}
+
+// Every row drawn; by pens: first the glyphs of one pen in every row,
+// then those of the next pen (the pen in force first, the rest as they
+// first come), each with the blanks between them that its pen can write;
+// what is left, row by row.
+void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens) {
+  if (byPens) {
+    std::vector<Pen> pens;
+    if (pen_) pens.push_back(*pen_);
+    // Which pass draws each cell that changed: the glyph's pen, or for a
+    // blank the pen of the nearest glyph in its row that writes its
+    // background, after it or else before it; none (-1): the last pass.
+    std::vector<int> owner(wanted.size(), -1);
+    const auto penOf = [](const Look& l) { return Pen{l.foreground, l.background, l.bold, l.reverse, l.blink}; };
+    const auto writes = [](const Pen& p) {
+      return shownBackground(Look{U' ', p.foreground, p.background, p.bold, p.reverse, p.blink});
+    };
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const Look& l = wanted[i];
+      if (isBlank(l) || alike(l, shown_[i])) continue;
+      const Pen p = penOf(l);
+      auto it = std::find(pens.begin(), pens.end(), p);
+      if (it == pens.end()) {
+        if (pens.size() == kMostPens) return drawRows(wanted, false);
+        it = pens.insert(pens.end(), p);
+      }
+      owner[i] = static_cast<int>(it - pens.begin());
+    }
+    for (int r = 0; r < rows_; ++r) {
+      const std::size_t from = index(r, 0), to = from + static_cast<std::size_t>(columns_);
+      for (std::size_t i = from; i < to; ++i) {
+        const Look& l = wanted[i];
+        if (!isBlank(l) || alike(l, shown_[i])) continue;
+        const int bg = shownBackground(l);
+        const auto fits = [&](std::size_t j) {
+          return owner[j] >= 0 && !isBlank(wanted[j]) && writes(pens[static_cast<std::size_t>(owner[j])]) == bg;
+        };
+        std::size_t j = i + 1;
+        while (j < to && isBlank(wanted[j]) && shownBackground(wanted[j]) == bg) ++j;
+        if (j < to && fits(j)) {
+          owner[i] = owner[j];
+          continue;
+        }
+        std::size_t k = i;
+        while (k > from && isBlank(wanted[k - 1]) && shownBackground(wanted[k - 1]) == bg) --k;
+        if (k > from && fits(k - 1)) owner[i] = owner[k - 1];
+      }
+    }
+    for (std::size_t p = 0; p < pens.size(); ++p) {
+      pass_.assign(wanted.size(), 0);
+      bool any = false;
+      for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (owner[i] == static_cast<int>(p)) {
+          pass_[i] = 1;
+          any = true;
+        }
+      if (!any) continue;
+      for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
+    }
+    pass_.clear();
+  }
   for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
 }
 
-void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill) {
+void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill,
+                        bool byPens) {
   out_.clear();
   if (scroll) applyScroll(*scroll, fill);
-  for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
+  drawRows(wanted, byPens);
   endRegion();
 }
 
@@ -418,7 +519,9 @@ std::vector<int> ScreenWriter::enteringBackgrounds(const std::vector<Look>& want
 
 void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
   const auto want = [&](int k) -> const Look& { return wanted[index(row, k)]; };
-  const auto differs = [&](int k) { return !alike(want(k), shownAt(row, k)); };
+  const auto differs = [&](int k) {
+    return (pass_.empty() || pass_[index(row, k)] != 0) && !alike(want(k), shownAt(row, k));
+  };
   int next = 0;
   while (next < columns_ && !differs(next)) ++next;
   if (next == columns_) return;

@@ -78,8 +78,11 @@ class ScreenWriter {
   };
 
   // One way of drawing the frame.
-  void draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill);
-  void drawCleared(const std::vector<Look>& wanted);
+  void draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill, bool byPens);
+  void drawCleared(const std::vector<Look>& wanted, bool byPens);
+  void drawRows(const std::vector<Look>& wanted, bool byPens);
+  bool byPensWorthTrying(const std::vector<Look>& wanted) const;
+  std::string keepBest();
   // Keeps the way just tried when it is the first or the shortest so far,
   // then takes back all it did.
   void weigh(bool first, const Modes& start);
@@ -157,6 +160,8 @@ class ScreenWriter {
   // While ways of drawing are tried: the rows the one being tried has
   // changed, as they were, and the best way so far.
   bool trying_ = false;
+  // While a pass of one pen is drawn: the cells it takes (empty: all).
+  std::vector<char> pass_;
   std::vector<bool> touched_;
   Rows kept_;
   Outcome best_;

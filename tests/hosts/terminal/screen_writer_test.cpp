@@ -300,6 +300,37 @@ TEST(ScreenWriter, OneLineScrollsWithoutAMoveAndTheRegionEndsShort) {
   EXPECT_EQ(bytes.find(formatted(s.caps().csr, 0, kRows - 1)), std::string::npos);
 }
 
+// A new screen of a few pens over many rows (a framed window of text on a
+// background) is drawn pen by pen: each pen set a few times, not once a
+// row; exactly, on terminals with and without scrolling regions and with
+// either kind of wrap.
+TEST(ScreenWriter, ManyRowsInAFewPensAreDrawnPenByPen) {
+  struct Case {
+    const char* type;
+    bool wrapsAtOnce;
+  };
+  for (const Case c : {Case{"xterm-256color", false}, Case{"xterm-256color", true}, Case{"ansi", false},
+                       Case{"linux", false}, Case{"vt100", false}}) {
+    SCOPED_TRACE(c.type + std::string(c.wrapsAtOnce ? ", wrapping at once" : ""));
+    Screen s(c.type, c.wrapsAtOnce);
+    std::mt19937 random(5);
+    s.show(randomFrame(random));
+    for (const int first : {0, 40, 3}) {
+      const Frame f = viewer(first, 9);
+      const std::string bytes = s.show(f);
+      std::string report;
+      ASSERT_EQ(s.differences(f, &report), 0) << report;
+      if (std::string(c.type) == "xterm-256color" && !c.wrapsAtOnce) {
+        const TermColours frame = mapColours(ColourDepth::Palette256, 5, 7);
+        std::size_t sets = 0;
+        for (std::size_t at = 0; (at = bytes.find(";5;" + std::to_string(frame.foreground) + "m", at)) != std::string::npos; ++at)
+          ++sets;
+        EXPECT_LE(sets, 4u) << "the frame's pen set " << sets << " times";
+      }
+    }
+  }
+}
+
 // What the terminal shows is no longer known: everything is drawn again,
 // from a cleared screen.
 TEST(ScreenWriter, AfterForgettingTheScreenIsDrawnWhole) {
