@@ -44,6 +44,17 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // the resets they bring) are never started.
   colours_ = tigetnum("colors");
   writer_.emplace(readCapabilities(colours_ > 0 ? depthFor(colours_) : ColourDepth::Mono));
+  keepSize(COLS, LINES);
+}
+
+// ncurses is told the terminal's rows (it puts the cursor on the last one
+// when it leaves a screen without an alternate one) but a single column:
+// its windows of cells are never drawn in, and at the terminal's whole
+// width they would hold tens of megabytes in a large window.
+void CursesScreen::keepSize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  resize_term(rows, 1);
 }
 
 CursesScreen::~CursesScreen() {
@@ -51,11 +62,11 @@ CursesScreen::~CursesScreen() {
   if (screen_ != nullptr) delscreen(screen_);
 }
 
-int CursesScreen::columns() const { return COLS; }
-int CursesScreen::rows() const { return LINES; }
+int CursesScreen::columns() const { return columns_; }
+int CursesScreen::rows() const { return rows_; }
 
 void CursesScreen::resize(int columns, int rows) {
-  resize_term(rows, columns);
+  keepSize(columns, rows);
   repaintAll();
 }
 
@@ -75,7 +86,7 @@ std::string CursesScreen::restoreBytes() const {
   if (!leave.empty()) return bytes + leave;
   // No alternate screen: the picture stays, and the shell's prompt goes
   // on the line below it.
-  return bytes + formatted(capabilityString("cup"), LINES - 1, 0) + "\r\n";
+  return bytes + formatted(capabilityString("cup"), rows_ - 1, 0) + "\r\n";
 }
 
 std::string CursesScreen::clearBytes() const { return capabilityString("clear"); }

@@ -57,7 +57,10 @@ class CursesScreen {
   void end();
 
  private:
+  void keepSize(int columns, int rows);
+
   ::screen* screen_ = nullptr;
+  int columns_ = 0, rows_ = 0;
   std::optional<ScreenWriter> writer_;
   bool ended_ = false;
   int colours_ = 0;

@@ -136,6 +136,14 @@ std::string ScreenWriter::update(const Frame& frame) {
   if (!wanted_.empty() && !isBlank(wanted_.back())) clearedLeast -= utf8Length(wanted_.back().glyph);
   const std::vector<Look>& wanted = wanted_;
   if (!known_ || frame.columns() != columns_ || frame.rows() != rows_) {
+    if (frame.columns() != columns_ || frame.rows() != rows_) {
+      // A new size: what a larger one took goes back.
+      std::vector<Look>(wanted.size()).swap(shown_);
+      kept_ = Rows();
+      best_.rows = Rows();
+      std::string().swap(best_.bytes);
+      if (wanted_.capacity() > 2 * wanted.size()) wanted_.shrink_to_fit();
+    }
     columns_ = frame.columns();
     rows_ = frame.rows();
     shown_.assign(wanted.size(), Look{});

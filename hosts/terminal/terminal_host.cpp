@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_host.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -333,6 +334,9 @@ void TerminalHost::redrawAll() {
   chooseImages();
   if (shown_) draw();
   else writeOut(screen_->update(Frame(screen_->columns(), screen_->rows())));
+  // What a larger window's frames took is free now; the allocator keeps
+  // freed memory unless asked to give it back.
+  ::malloc_trim(0);
 }
 
 bool TerminalHost::readSome(double at) {
