@@ -81,13 +81,17 @@ std::string summary(const std::vector<Goal>& goals) {
 int main(int argc, char** argv) {
   TerminalSetup setup;
   std::optional<fs::path> markdown = fs::path(RUNA_SOURCE_DIR) / "docs" / "benchmarks.md";
+  std::optional<fs::path> readme = fs::path(RUNA_SOURCE_DIR) / "README.md";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--idle" && i + 1 < argc) setup.idleSeconds = std::atof(argv[++i]);
     else if (a == "--type" && i + 1 < argc) setup.type = argv[++i];
     else if (a == "--slow" && i + 1 < argc) setup.slowRate = std::atof(argv[++i]);
     else if (a == "--markdown" && i + 1 < argc) markdown = argv[++i];
-    else if (a == "--no-markdown") markdown.reset();
+    else if (a == "--no-markdown") {
+      markdown.reset();
+      readme.reset();
+    }
     else {
       std::fprintf(stderr, "usage: runabench [--idle SECONDS] [--type TERM] [--slow BYTES_PER_SECOND] [--markdown FILE | --no-markdown]\n");
       return 2;
@@ -318,6 +322,53 @@ int main(int argc, char** argv) {
                      host.memory.afterShrink <= 3584});
   }
 
+  // The README's summary: the figures of issue 24's goals, from this run.
+  Table summaryTable;
+  {
+    Table& t = summaryTable;
+    t.header = {"Figure", "RUNA", "less", "most", "naive host", "goal"};
+    const auto peer = [](const PeerRun& p, const std::string& text) { return p.present ? text : std::string("-"); };
+    const Figure& bar = host.actions.at("menu bar move");
+    const Figure& rebuild = host.actions.at("menu rebuild");
+    const Figure& open = host.actions.at("topic open");
+    t.rows.push_back({"a bar move in the menu, bytes (median; worst, all 16 entries)",
+                      bytesText(bar.bytes()) + "; " + bytesText(bar.worstBytes()), "", "",
+                      bytesText(naive.actions.at("menu bar move").bytes()), "at most 120"});
+    t.rows.push_back({"the menu drawn again after a topic, bytes", bytesText(rebuild.bytes()), "", "",
+                      bytesText(naive.actions.at("menu rebuild").bytes()), "at most 2000"});
+    t.rows.push_back({"opening the first topic, bytes", bytesText(open.bytes()), peer(less, bytesText(less.open.bytes())),
+                      peer(most, bytesText(most.open.bytes())), bytesText(naive.actions.at("topic open").bytes()),
+                      "no more than less"});
+    t.rows.push_back({"one line down, bytes (median; worst, " + std::to_string(hostLine.samples.size()) + " lines)",
+                      bytesText(hostLine.bytes()) + "; " + bytesText(hostLine.worstBytes()),
+                      peer(less, bytesText(lessLine.bytes()) + "; " + bytesText(lessLine.worstBytes())),
+                      peer(most, bytesText(mostLine.bytes()) + "; " + bytesText(mostLine.worstBytes())),
+                      bytesText(naiveLine.bytes()) + "; " + bytesText(naiveLine.worstBytes()), "within 1.1 x less"});
+    t.rows.push_back({"one line down, key to quiet output, ms", msText(hostLine.seconds()),
+                      peer(less, msText(lessLine.seconds())), peer(most, msText(mostLine.seconds())),
+                      msText(naiveLine.seconds()), "at most 0.25"});
+    t.rows.push_back({"resize 80 x 25 -> 120 x 40 in a topic, bytes", bytesText(host.resize.bytes()),
+                      peer(less, bytesText(less.resize.bytes())), peer(most, bytesText(most.resize.bytes())),
+                      bytesText(naive.resize.bytes()), "at most 2800"});
+    t.rows.push_back({"start to the first frame, ms", msText(host.startToFirstFrame),
+                      peer(less, msText(less.startToFirstFrame)), peer(most, msText(most.startToFirstFrame)),
+                      msText(naive.startToFirstFrame), "no later than less"});
+    t.rows.push_back({"peak resident memory at 80 x 25, KB", std::to_string(host.memory.peak),
+                      peer(less, std::to_string(less.memory.peak)), peer(most, std::to_string(most.memory.peak)),
+                      std::to_string(naive.memory.peak), "at most 3584"});
+    t.rows.push_back({"resident at 1000 x 500, then back at 80 x 25, KB",
+                      std::to_string(host.memory.largePeak) + ", " + std::to_string(host.memory.afterShrink),
+                      peer(less, std::to_string(less.memory.largePeak) + ", " + std::to_string(less.memory.afterShrink)),
+                      peer(most, std::to_string(most.memory.largePeak) + ", " + std::to_string(most.memory.afterShrink)),
+                      std::to_string(naive.memory.largePeak) + ", " + std::to_string(naive.memory.afterShrink),
+                      "given back: at most 3584"});
+    t.rows.push_back({"Esc back, kitty's keyboard protocol (less, most: q), ms", msText(host.kittyEsc.seconds()),
+                      peer(less, msText(less.quit.seconds())), peer(most, msText(most.quit.seconds())),
+                      msText(naive.kittyEsc.seconds()), "under 2"});
+    t.rows.push_back({"idle in the menu for " + fixed(host.idleSeconds, 0) + " s, processor", percent(host.idleCpu, 3), "",
+                      "", percent(naive.idleCpu, 3), "under 0.5 % of a core"});
+  }
+
   // Without a terminal.
   {
     Table t;
@@ -409,6 +460,29 @@ int main(int argc, char** argv) {
   std::printf("%s\n", imageTable.title.c_str());
   for (const auto& line : imageTable.notes) std::printf("  %s\n", line.c_str());
   std::printf("\n%s", asText(goalTable).c_str());
+
+  // The README's table between its markers, from this run.
+  if (readme) {
+    const std::string begin = "<!-- benchmark summary: written by make bench -->\n";
+    const std::string end = "<!-- end of the benchmark summary -->";
+    std::ifstream in(*readme);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto from = text.find(begin), to = text.find(end);
+    if (from != std::string::npos && to != std::string::npos && to > from) {
+      std::string table = asMarkdown(summaryTable);
+      table = table.substr(table.find("|"));
+      std::string processor;
+      for (const auto& [label, value] : machine)
+        if (label == "processor" || label == "cores") processor += (processor.empty() ? "" : ", ") + value;
+      std::string body = "Measured by `make bench` on " + processor + ", " + summary(goals) + " (every figure and goal: [docs/benchmarks.md](docs/benchmarks.md)):\n\n" + table;
+      while (!body.empty() && body.back() == '\n') body.pop_back();
+      text.replace(from + begin.size(), to - from - begin.size(), body + "\n\n");
+      std::ofstream out(*readme, std::ios::trunc);
+      out << text;
+      std::printf("\nthe summary written to %s\n", readme->c_str());
+    }
+  }
 
   if (markdown) {
     std::ofstream out(*markdown, std::ios::trunc);

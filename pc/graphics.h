@@ -24,6 +24,8 @@ inline constexpr int kTextRows = 25, kGraphicsTextColumns = 40;
 // ignored by setPixel and read as 0.
 void setPixel(DisplayMemory& memory, int x, int y, int colour);
 int getPixel(const DisplayMemory& memory, int x, int y);
+// The 320 pixels of line y, as getPixel reads them, at once.
+void getLine(const DisplayMemory& memory, int y, std::uint8_t* out);
 
 // The eight rows of a CP866 glyph, top first, the leftmost pixel in bit 7.
 const std::array<std::uint8_t, 8>& glyphRows(std::uint8_t code);

@@ -19,6 +19,21 @@ void setPixel(DisplayMemory& memory, int x, int y, int colour) {
   byte = static_cast<std::uint8_t>((byte & ~(3 << shift(x))) | ((colour & 3) << shift(x)));
 }
 
+void getLine(const DisplayMemory& memory, int y, std::uint8_t* out) {
+  if (y < 0 || y >= 200) {
+    for (int x = 0; x < 320; ++x) out[x] = 0;
+    return;
+  }
+  const std::uint8_t* line = &memory.bytes[byteOffset(0, y)];
+  for (int b = 0; b < 80; ++b) {
+    const std::uint8_t v = line[b];
+    out[4 * b] = static_cast<std::uint8_t>(v >> 6);
+    out[4 * b + 1] = static_cast<std::uint8_t>((v >> 4) & 3);
+    out[4 * b + 2] = static_cast<std::uint8_t>((v >> 2) & 3);
+    out[4 * b + 3] = static_cast<std::uint8_t>(v & 3);
+  }
+}
+
 int getPixel(const DisplayMemory& memory, int x, int y) {
   if (x < 0 || x >= 320 || y < 0 || y >= 200) return 0;
   return (memory.bytes[byteOffset(x, y)] >> shift(x)) & 3;

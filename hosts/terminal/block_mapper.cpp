@@ -346,8 +346,7 @@ Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   if (f.area.columns == 0) return f.out;
   f.owned.assign(static_cast<std::size_t>(f.area.columns * f.area.rows), false);
   f.pixels.resize(static_cast<std::size_t>(kWidth * kHeight));
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) f.pixel(x, y) = static_cast<std::uint8_t>(getPixel(memory, x, y));
+  for (int y = 0; y < kHeight; ++y) getLine(memory, y, &f.pixel(0, y));
   placeText(f, memory);
 
   const auto across = coverage(f.area.columns, kWidth);

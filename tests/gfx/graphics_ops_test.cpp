@@ -306,3 +306,15 @@ TEST_F(Graphics, ACellIsReadBackAsItsGlyphWhileTheGlyphIsWhole) {
 }
 
 }  // namespace
+
+// A line of pixels read at once is the line read pixel by pixel, on both
+// banks of the memory and outside the screen.
+TEST(GraphicsLine, ReadsAsItsPixels) {
+  platform::DisplayMemory memory{};
+  for (std::size_t i = 0; i < memory.bytes.size(); ++i) memory.bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  for (const int y : {0, 1, 2, 99, 198, 199, 200, -1}) {
+    std::uint8_t line[320];
+    platform::getLine(memory, y, line);
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(line[x], platform::getPixel(memory, x, y)) << x << ", " << y;
+  }
+}
