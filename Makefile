@@ -1,4 +1,7 @@
 # The commands: `make run`, `make web` and `make test`.
+# What the targets print is what a user reads: no directory lines of the
+# makes that cmake starts below this one.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN := build-asan
@@ -18,8 +21,8 @@ EMENV := NODE_PATH=/usr/share/nodejs
 BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 
-.PHONY: run test deps deps-run deps-web build build-run build-asan install clean bench fuzz fuzz-run fuzz-long \
-  web web-run test-web browser-packages deb package-test
+.PHONY: run test deps deps-run deps-web deps-pictures build build-run build-asan install uninstall clean bench \
+  fuzz fuzz-run fuzz-long web web-run test-web browser-packages deb package-test screenshots
 
 # The packages for running alone, and for everything.
 deps-run:
@@ -47,8 +50,11 @@ build-asan: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON
 	cmake --build $(ASAN) -j $(JOBS)
 
+# RUNA says itself how a run ended that was not left through the menu (the
+# error, where its record is); its status is not make's to report as a
+# failure of the build.
 run: build-run
-	cd $(RUNDIR) && ../runa
+	cd $(RUNDIR) && ../runa || true
 
 # The web page: a static site in build-web/site, compiled with emscripten;
 # the data compiler and the fonts come from the native build in build/.
@@ -72,11 +78,28 @@ test-web: web build browser-packages
 	  node --test tests/hosts/web/*.test.mjs
 
 # Installs under PREFIX (default /usr/local): the program, its data, the
-# data tool, the manual pages, the desktop entry and the icon.
+# data tool, the manual pages, the desktop entry and the icon. `make
+# uninstall` with the same PREFIX takes away what that puts there.
 PREFIX ?= /usr/local
 install: build-run
 	cmake --build $(BUILD) -j $(JOBS) --target icons
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall: build-run
+	cmake --build $(BUILD) -j $(JOBS) --target icons
+	cmake -DRUNA_BUILD=$(abspath $(BUILD)) -DRUNA_PREFIX=$(abspath $(PREFIX)) -P cmake/uninstall.cmake
+
+# The README's pictures of the program's screens (docs/screen-*.png), made
+# again from the program itself. The tree is configured as `make build`
+# configures it, but only the picture maker is built.
+PICTURE_PACKAGES := libgtest-dev libgmock-dev libvterm-dev libsixel-dev
+deps-pictures:
+	@sh scripts/install-deps.sh run $(PICTURE_PACKAGES)
+
+screenshots: deps-pictures
+	cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS)
+	cmake --build $(BUILD) -j $(JOBS) --target runa-screenshots
+	$(BUILD)/bench/runa-screenshots docs
 
 # The Debian package, built unsigned from a copy of the tree (the files git
 # knows or would add) so that the tree itself stays clean. Without checks

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/host_texts.h"
 #include "app/run.h"
+#include "app/run_end.h"
+#include "errtrap/logfile.h"
 #include "pc/cp866.h"
 #include "hosts/search/guided_host.h"
 #include "hosts/search/listing.h"
@@ -38,6 +42,15 @@ const char* noTerminalNotice(NoTerminal::Reason reason) {
     case NoTerminal::Reason::UnknownType: return "runa does not know this terminal type";
   }
   return "runa needs a terminal";
+}
+
+// After the report, in plain words: which error ended the run and where
+// its record is, wherever the program was started from.
+void tellEnd(int error, int logFailure) {
+  std::error_code failed;
+  std::filesystem::path log = std::filesystem::current_path(failed);
+  log = failed ? std::filesystem::path(runa::kLogName) : log / runa::kLogName;
+  std::fprintf(stderr, "%s\n", runa::errorEndNotice(error, logFailure, log).c_str());
 }
 
 TerminalHost::Options hostOptions() {
@@ -111,15 +124,15 @@ int main(int argc, char** argv) {
   if (asked.find) return search::findCommand(".", *asked.find, "runa");
 
   std::string report;
-  int status = 0;
+  int status = 0, logFailure = 0;
   try {
     TerminalHost host(hostOptions());
     if (asked.open) {
       search::GuidedHost guided(host, ".");
       guided.go(*asked.open);
-      status = runa::run(guided, ".", &report);
+      status = runa::run(guided, ".", &report, &logFailure);
     } else {
-      status = runa::run(host, ".", &report);
+      status = runa::run(host, ".", &report, &logFailure);
     }
     host.close();
   } catch (const NoTerminal& e) {
@@ -131,5 +144,8 @@ int main(int argc, char** argv) {
     return runa::kStoppedStatus;
   }
   repeatReport(report);
+  // Only the error trap reports: a run left through the menu, or ended by
+  // the terminal going away, has nothing to tell.
+  if (!report.empty()) tellEnd(status, logFailure);
   return status;
 }

@@ -8,7 +8,7 @@
 
 namespace runa {
 
-int run(platform::Host& host, const std::filesystem::path& directory, std::string* report) {
+int run(platform::Host& host, const std::filesystem::path& directory, std::string* report, int* logFailure) {
   state = State{};
   pc.reset(host);
   pc.files.directory = directory;
@@ -17,6 +17,7 @@ int run(platform::Host& host, const std::filesystem::path& directory, std::strin
   } catch (const platform::ProgramExit& exit) {
     pc.files.closeAll();
     if (report) *report = exit.report;
+    if (logFailure) *logFailure = exit.logFailure;
     return exit.status;
   }
   // main never returns; should it, the run ended normally.

@@ -9,10 +9,12 @@
 namespace runa {
 
 // `report`, when given, receives the error trap's one-line report (CP866),
-// empty after a normal end. A host that ends the run (ProgramExit) ends
-// it here too, with the status and the report it gives.
+// empty after a normal end; `logFailure` the error that kept the trap from
+// writing its record to the log, 0 when it wrote it. A host that ends the
+// run (ProgramExit) ends it here too, with the status and the report it
+// gives.
 int run(platform::Host& host, const std::filesystem::path& directory = ".",
-        std::string* report = nullptr);
+        std::string* report = nullptr, int* logFailure = nullptr);
 
 // The exit status of a run stopped by a failure below the program, one
 // that no error trap saw (sysexits' EX_SOFTWARE).

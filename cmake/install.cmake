@@ -4,7 +4,6 @@
 include(GNUInstallDirs)
 
 set(RUNA_APP_ID example.c_seed_8dfb33e3.runa)
-set(RUNA_DATA_PATH ${CMAKE_INSTALL_FULL_DATADIR}/runa)
 
 install(TARGETS runa DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/runa)
 install(TARGETS runadata DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -17,13 +16,17 @@ file(RELATIVE_PATH RUNA_BIN_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL
 configure_file(scripts/runa-launcher.in ${CMAKE_BINARY_DIR}/runa-launcher @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/runa-launcher DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME runa)
 
+# The manual pages name the installed texts, whose folder is known only
+# when the prefix is (`cmake --install --prefix` may give another than the
+# one configured): the pages get everything else now, that folder at
+# install time.
+set(RUNA_DATA_PATH "@RUNA_DATA_PATH@")
 foreach(page runa.1 runadata.1 ru/runa.1 ru/runadata.1)
-  configure_file(docs/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  configure_file(docs/${page}.in ${CMAKE_BINARY_DIR}/man/${page}.in @ONLY)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/man/runa.1 ${CMAKE_BINARY_DIR}/man/runadata.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_BINARY_DIR}/man/ru/runa.1 ${CMAKE_BINARY_DIR}/man/ru/runadata.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+unset(RUNA_DATA_PATH)
+configure_file(cmake/install_man.cmake.in ${CMAKE_BINARY_DIR}/install_man.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/install_man.cmake)
 
 configure_file(desktop/runa.desktop.in ${CMAKE_BINARY_DIR}/desktop/runa.desktop @ONLY)
 configure_file(desktop/metainfo.xml.in ${CMAKE_BINARY_DIR}/desktop/${RUNA_APP_ID}.metainfo.xml @ONLY)

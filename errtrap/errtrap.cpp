@@ -74,9 +74,9 @@ void writerecord(int log) {
   pc.files.write(log, record);
 }
 
-[[noreturn]] void stop(std::string report, int status) {
+[[noreturn]] void stop(std::string report, int status, int logFailure = 0) {
   pc.present();
-  throw platform::ProgramExit{status, std::move(report)};
+  throw platform::ProgramExit{status, std::move(report), logFailure};
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void errtrap() {
                                dos("при записи ") + std::string(kLogName);
     pc.print(report);
     pc.newline();
-    stop(report, number);
+    stop(report, number, failure.number);
   }
   pc.files.closeAll();
 

@@ -22,6 +22,9 @@ struct ProgramExit {
   // What the error trap reported on the screen (CP866), for a host that
   // must repeat it once the user's own screen is back.
   std::string report = {};
+  // The error that kept the trap from writing its record to the log, 0
+  // when the record was written (or no trap ran).
+  int logFailure = 0;
 };
 
 namespace err {

@@ -97,6 +97,12 @@ TEST(Exit, TheErrorTrapsReportStaysReadableAfterTheEnd) {
   EXPECT_NE(line.find(fromUtf8("  " + std::to_string(WEXITSTATUS(*status)) + "  в строке")), std::u32string::npos)
       << utf8(line);
   EXPECT_TRUE(std::filesystem::exists(t.directory() / "runa-!!!.err"));
+  // Below it, in plain words, what ended the run and where its record is,
+  // quoted for the shell.
+  const std::string plain = "RUNA stopped on run-time error " + std::to_string(WEXITSTATUS(*status)) +
+                            " (path or file access error); its record is in '" +
+                            std::filesystem::canonical(t.directory()).string() + "/runa-!!!.err'";
+  EXPECT_EQ(t.rowsFrom(report->first + 1).rfind(fromUtf8(plain), 0), 0u) << t.dump();
 }
 
 TEST(Exit, TheTerminalGoingAwayEndsTheRun) {

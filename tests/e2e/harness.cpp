@@ -417,6 +417,12 @@ std::u32string Terminal::row(int r) const {
   return text;
 }
 
+std::u32string Terminal::rowsFrom(int r) const {
+  std::u32string text;
+  for (; r < rows_; ++r) text += row(r);
+  return text;
+}
+
 bool Terminal::contains(std::u32string_view text) const { return find(text).has_value(); }
 
 std::optional<std::pair<int, int>> Terminal::find(std::u32string_view text) const {

@@ -141,6 +141,9 @@ class Terminal {
   // Row and column from 0; colours read back as PC colours by `pc`.
   ShownCell cell(int row, int column, const runatest::PcScreen& pc = runatest::kPcScreen) const;
   std::u32string row(int r) const;
+  // Rows r and on joined, as a line longer than the terminal is wide
+  // wraps onto the rows below it.
+  std::u32string rowsFrom(int r) const;
   bool contains(std::u32string_view text) const;
   // Where `text` first stands, as row and column from 0.
   std::optional<std::pair<int, int>> find(std::u32string_view text) const;
