@@ -102,7 +102,8 @@ TEST(Exit, TheErrorTrapsReportStaysReadableAfterTheEnd) {
   const std::string plain = "RUNA stopped on run-time error " + std::to_string(WEXITSTATUS(*status)) +
                             " (path or file access error); its record is in '" +
                             std::filesystem::canonical(t.directory()).string() + "/runa-!!!.err'";
-  EXPECT_EQ(t.rowsFrom(report->first + 1).rfind(fromUtf8(plain), 0), 0u) << t.dump();
+  const auto below = [&] { return t.rowsFrom(report->first + 1).rfind(fromUtf8(plain), 0) == 0; };
+  EXPECT_TRUE(t.waitUntil(below)) << plain << "\n" << t.dump();
 }
 
 TEST(Exit, TheTerminalGoingAwayEndsTheRun) {

@@ -45,7 +45,8 @@ TEST(FullDisk, TheTrapStopsWithAShortReportAndGivesTheTerminalBack) {
   // And in plain words that the record could not be written.
   const std::string plain = "RUNA stopped on run-time error 63 (bad record number); its record could not be "
                             "written to '" + fs::canonical(t.directory()).string() + "/runa-!!!.err': error 61 (disk full)";
-  EXPECT_EQ(t.rowsFrom(report->first + 1).rfind(fromUtf8(plain), 0), 0u) << t.dump();
+  const auto below = [&] { return t.rowsFrom(report->first + 1).rfind(fromUtf8(plain), 0) == 0; };
+  EXPECT_TRUE(t.waitUntil(below)) << plain << "\n" << t.dump();
   // The log is still the full disk: nothing was made in its place.
   EXPECT_TRUE(fs::is_symlink(log));
   EXPECT_EQ(fs::read_symlink(log), "/dev/full");
