@@ -34,7 +34,7 @@ std::string timeText(const platform::LocalTime& t) {
 // The record, appended in one write to the log open under file number
 // `log`: the log stays locked against other copies for that one call.
 void writerecord(int log) {
-  const std::string bar(80, static_cast<char>(254));
+  const std::string bar = recordBar();
   std::string record;
   auto line = [&](const std::string& text) { record += text + "\r\n"; };
   auto value = [&](const char* label, float v) { line(zoned(dos(label)) + numberform(v)); };

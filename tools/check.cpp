@@ -170,11 +170,15 @@ void checkTopics(const DataFile& index, const DataFile& lecture, const std::vect
 
 }  // namespace
 
-std::vector<std::string> check(const fs::path& dir) {
-  std::vector<std::string> findings;
+Checked check(const fs::path& dir) {
+  Checked checked;
+  std::vector<std::string>& findings = checked.findings;
   const DataFile index = load(dir, kIndexFile, kIndexRecord, findings);
   const DataFile lecture = load(dir, kLectureFile, kTextRecord, findings);
   const DataFile help = load(dir, kHelpFile, kTextRecord, findings);
+  checked.topics = std::min(index.records(), static_cast<std::size_t>(kTopics));
+  checked.lectureLines = lecture.records();
+  checked.helpRecords = help.records();
 
   const std::vector<Range> ranges = checkIndex(index, lecture, findings);
   checkText(lecture, findings);
@@ -183,7 +187,14 @@ std::vector<std::string> check(const fs::path& dir) {
     findings.push_back(help.where + ": " + std::to_string(help.records()) +
                        " records, the two help texts need " + std::to_string(kHelpRecords));
   checkTopics(index, lecture, ranges, findings);
-  return findings;
+  return checked;
+}
+
+std::string summary(const fs::path& dir, const Checked& checked) {
+  return "runadata: nothing wrong in " + dir.string() + ": " + std::string(kIndexFile) + " " +
+         std::to_string(checked.topics) + " topics, " + std::string(kLectureFile) + " " +
+         std::to_string(checked.lectureLines) + " lines, " + std::string(kHelpFile) + " " +
+         std::to_string(checked.helpRecords) + " lines";
 }
 
 }  // namespace runadata

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,13 @@ std::string readWhole(const std::filesystem::path& path) {
 }
 
 std::string readDataFile(const std::filesystem::path& path) {
+  std::string bytes = readRegularFile(path, kLargestDataFile + 1);
+  if (bytes.size() > kLargestDataFile)
+    throw Refusal(path.string() + ": larger than a data file can be (" + std::to_string(kLargestDataFile) + " bytes)");
+  return bytes;
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::size_t largest) {
   // Not waiting in open: a FIFO would wait there for a writer.
   int opened;
   do opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -66,19 +74,15 @@ std::string readDataFile(const std::filesystem::path& path) {
                                               : "a device";
     throw Refusal(path.string() + ": not a regular file (" + kind + ")");
   }
-  // One byte more than the largest file tells a larger one.
-  std::string bytes(kLargestDataFile + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < largest) {
+    const ssize_t n = ::read(file.get(), buffer, std::min(sizeof buffer, largest - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw Refusal(path.string() + ": read error: " + std::strerror(errno));
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  if (got > kLargestDataFile)
-    throw Refusal(path.string() + ": larger than a data file can be (" + std::to_string(kLargestDataFile) + " bytes)");
-  bytes.resize(got);
   return bytes;
 }
 

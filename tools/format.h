@@ -3,6 +3,7 @@
 // refusals, and files replaced whole or not at all.
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ inline constexpr std::size_t kLargestDataFile = std::size_t{kLargestLineNumber} 
 // be waited on, a device read without end) or is larger than any data
 // file can be.
 std::string readDataFile(const std::filesystem::path& path);
+
+// A regular file, its first `largest` bytes at most; a Refusal naming it
+// when it cannot be read or is not a regular file.
+std::string readRegularFile(const std::filesystem::path& path,
+                            std::size_t largest = std::numeric_limits<std::size_t>::max());
 
 // A file written under a temporary name beside its target and renamed
 // into place only on commit(), so that a failed run leaves no half-written

@@ -270,9 +270,18 @@ void placeRun(Mapping& f, int row, int first, const std::vector<CellText>& cells
   if (!letters) return;
   const int x0 = (first - 1) * 8, x1 = x0 + 8 * n, y0 = (row - 1) * 8, y1 = y0 + 8;
   const auto [c0, c1] = centredCells(x0, x1, f.area.columns, kWidth);
-  const auto [r0, r1] = centredCells(y0, y1, f.area.rows, kHeight);
-  if (c1 - c0 + 1 < n || r1 < r0) return;  // too small to spell it out
-  const int textRow = std::clamp(static_cast<int>((y0 + 4L) * f.area.rows / kHeight), r0, r1);
+  auto [r0, r1] = centredCells(y0, y1, f.area.rows, kHeight);
+  if (c1 - c0 + 1 < n) return;  // too narrow to spell it out
+  const int middle = static_cast<int>((y0 + 4L) * f.area.rows / kHeight);
+  if (r1 < r0) {
+    // Rows taller than the text's eight pixels may have their middles
+    // above and below it: the text takes the row that holds its own
+    // middle, unless other text stands there already.
+    r0 = r1 = middle;
+    for (int c = c0; c <= c1; ++c)
+      if (f.owned[static_cast<std::size_t>(middle * f.area.columns + c)]) return;
+  }
+  const int textRow = std::clamp(middle, r0, r1);
   const int start = c0 + (c1 - c0 + 1 - n) / 2;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) f.set(c, r, {U' ', 0, 0});
@@ -338,6 +347,8 @@ PictureArea pictureArea(int columns, int rows) {
   a.eighths = a.rows > 25;
   return a;
 }
+
+bool pictureReadable(int columns, int rows) { return pictureArea(columns, rows).columns >= kGraphicsTextColumns; }
 
 Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   Mapping f;

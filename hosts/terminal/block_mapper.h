@@ -6,7 +6,9 @@
 // Every lit pixel lights the part of the cell it falls in, so a line one
 // pixel wide never vanishes. Text written on the graphics screen whose
 // cells still show exactly their glyphs comes out as the characters
-// themselves, so captions stay readable at any size.
+// themselves, so captions stay readable at every size the picture is shown
+// (a text row whose pixels hold no cell's middle takes the cell that holds
+// its own middle).
 #include <cstdint>
 
 #include "pc/display_memory.h"
@@ -24,6 +26,12 @@ struct PictureArea {
   friend bool operator==(const PictureArea&, const PictureArea&) = default;
 };
 PictureArea pictureArea(int columns, int rows);
+
+// Whether the picture in a terminal of `columns` x `rows` cells can write
+// its text readably: a cell at least for each of the graphics screen's 40
+// text columns (a terminal of 40 x 15 and more). A smaller terminal shows
+// the one-line notice that a text screen too large for it shows.
+bool pictureReadable(int columns, int rows);
 
 // The whole terminal area of `columns` x `rows` cells; what lies outside
 // the picture is blank on black.

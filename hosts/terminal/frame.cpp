@@ -59,7 +59,8 @@ Frame noticeFrame(int columns, int rows, std::u32string_view notice) {
 }
 
 Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows, std::u32string_view tooSmall) {
-  if (mode == Mode::Graphics) return mapGraphics(memory, columns, rows);
+  if (mode == Mode::Graphics)
+    return pictureReadable(columns, rows) ? mapGraphics(memory, columns, rows) : noticeFrame(columns, rows, tooSmall);
   Frame frame(columns, rows);
   if (!frame.empty()) composeText(memory, tooSmall, frame);
   return frame;

@@ -50,8 +50,9 @@ Placement placeText(int columns, int rows);
 Frame noticeFrame(int columns, int rows, std::u32string_view notice);
 
 // What the terminal of `columns` x `rows` cells shows for display memory
-// in the given mode. A text screen that does not fit shows `tooSmall`
-// instead, one line in the middle.
+// in the given mode. A text screen that does not fit, or a picture that
+// cannot write its text readably, shows `tooSmall` instead, one line in
+// the middle.
 Frame composeFrame(const DisplayMemory& memory, Mode mode, int columns, int rows,
                    std::u32string_view tooSmall = {});
 

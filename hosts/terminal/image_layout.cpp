@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/graphics.h"
+
 namespace platform::terminal {
 namespace {
 
@@ -34,7 +36,8 @@ ImagePlacement placeSixel(int columns, int rows, CellPixels cell, SixelLimit lim
 ImagePlacement placeKitty(int columns, int rows, CellPixels cell) {
   const int usable = rows - 1;
   if (columns <= 0 || usable <= 0) return {};
-  if (!cell.known()) cell = {1, 2};
+  const bool known = cell.known();
+  if (!known) cell = {1, 2};
   ImagePlacement p;
   // The most rows whose 4:3 width, rounded to whole cells, still fits.
   for (int r = usable; r >= 1; --r) {
@@ -48,6 +51,10 @@ ImagePlacement placeKitty(int columns, int rows, CellPixels cell) {
   if (!p.fits()) return {};
   p.width = p.columns * cell.width;
   p.height = p.rows * cell.height;
+  // Smaller than the frame, the terminal would scale the captions' 8 x 8
+  // glyphs below their pixels; with no cell size known, at least a cell
+  // for each text column of the graphics screen, as the block characters.
+  if (known ? p.width < kFrameWidth : p.columns < kGraphicsTextColumns) return {};
   p.column = (columns - p.columns) / 2;
   p.row = (usable - p.rows) / 2;
   return p;

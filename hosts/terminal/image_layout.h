@@ -23,8 +23,10 @@ inline constexpr SixelLimit kSixelLimit{1000, 1000};
 ImagePlacement placeSixel(int columns, int rows, CellPixels cell, SixelLimit limit);
 
 // A kitty image is scaled by the terminal to whole cells, chosen to be 4:3
-// in pixels. Without a known cell size a cell is taken as twice as tall as
-// wide, as most terminal fonts are. width and height are those of the cells.
+// in pixels, and never smaller than the frame. Without a known cell size a
+// cell is taken as twice as tall as wide, as most terminal fonts are, and
+// the image needs as many cells as the block characters do. width and
+// height are those of the cells.
 ImagePlacement placeKitty(int columns, int rows, CellPixels cell);
 
 }  // namespace platform::terminal

@@ -16,6 +16,7 @@
 #include "pc/local_time.h"
 #include "hosts/terminal/lp_printer.h"
 #include "pc/run_error.h"
+#include "hosts/terminal/block_mapper.h"
 #include "hosts/terminal/frame.h"
 #include "hosts/terminal/frame_pacing.h"
 #include "hosts/terminal/image_kitty.h"
@@ -258,9 +259,8 @@ void TerminalHost::draw() {
   // Under an image the cells stay blank: what the screen library draws
   // there would show through or over it.
   const int columns = screen_->columns(), rows = screen_->rows();
-  const std::u32string notice =
-      mode_ == Mode::Text && !placeText(columns, rows).fits && options_.tooSmall ? options_.tooSmall(columns, rows)
-                                                                                 : std::u32string();
+  const bool small = mode_ == Mode::Text ? !placeText(columns, rows).fits : !pictureReadable(columns, rows);
+  const std::u32string notice = small && options_.tooSmall ? options_.tooSmall(columns, rows) : std::u32string();
   const Frame frame = tooLarge_ ? noticeFrame(columns, rows,
                                              options_.tooLarge ? options_.tooLarge(reportedColumns_, reportedRows_,
                                                                                    kLargestColumns, kLargestRows)

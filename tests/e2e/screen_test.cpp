@@ -204,7 +204,7 @@ TEST(MainScreen, TooSmallTerminalGetsOneLineUntilItFits) {
   options.columns = 60;
   options.rows = 20;
   Terminal t(options);
-  // Through the opening picture (which fills any size) to the text screens.
+  // Through the opening picture (shown at this size too) to the text screens.
   bool notice = false;
   for (int i = 0; i < 20 && !notice; ++i) {
     t.send(" ");
@@ -245,6 +245,47 @@ TEST(MainScreen, TooSmallTerminalGetsOneLineUntilItFits) {
   t.resize(70, 24);
   ASSERT_TRUE(t.waitForText(U"70x24")) << t.dump();
   EXPECT_FALSE(t.contains(U"=RUNA="));
+}
+
+// The opening picture in a terminal smaller than the text screen shows its
+// letters and captions as characters, readable, as at 80 x 25; a terminal
+// too small for that shows the text screens' one-line notice instead, and
+// the picture again once it is large enough.
+TEST(OpeningPicture, ItsTextIsReadableWhereverItIsShown) {
+  const auto waits = headlessKeyWaits({platform::charKey(' ')});
+  ASSERT_FALSE(waits.empty());
+  const platform::Snapshot& complete = waits[0];
+  ASSERT_EQ(complete.mode, platform::Mode::Graphics);
+  TerminalOptions options;
+  options.columns = 60;
+  options.rows = 20;
+  options.program = RUNA_FAST_CLOCK_BINARY;
+  Terminal t(options);
+  const auto readable = [&] {
+    for (const char32_t* caption : {U"Лабораторные показатели", U"Справочно-информационная система", U"Version 2.00",
+                                    U"Для начала работы нажмите клавишу"})
+      if (!t.contains(caption)) return false;
+    const auto r = t.find(U"R");
+    if (!r) return false;
+    const std::u32string row = t.row(r->first);
+    const auto u = row.find(U'U', r->second), n = row.find(U'N', u), a = row.find(U'A', n);
+    return u != std::u32string::npos && n != std::u32string::npos && a != std::u32string::npos;
+  };
+  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{39, 14}, std::pair{40, 15}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    if (columns != t.columns() || rows != t.rows()) t.resize(columns, rows);
+    const bool shown = t.waitUntil([&] { return differingCells(t, complete) == 0; });
+    std::string report;
+    if (!shown) differingCells(t, complete, &report);
+    ASSERT_TRUE(shown) << report;
+    if (columns >= 40) {
+      EXPECT_TRUE(readable()) << t.dump();
+    } else {
+      // As much of the notice as the width holds.
+      EXPECT_TRUE(t.contains(U"Нужен терминал не меньше 80x25")) << t.dump();
+      EXPECT_FALSE(t.contains(U"R")) << t.dump();
+    }
+  }
 }
 
 // A data file is text from outside: a lecture line full of control bytes

@@ -87,7 +87,11 @@ std::vector<ShownCell> expectedCells(const platform::Snapshot& expected, int col
   const ShownCell border{U' ', 7, 0};
   std::vector<ShownCell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), border);
   auto at = [&](int x, int y) -> ShownCell& { return cells[static_cast<std::size_t>(y * columns + x)]; };
-  if (expected.mode == platform::Mode::Graphics) {
+  // Below 40 x 15 a picture cannot give each of the graphics screen's 40
+  // text columns a cell: the notice of a text screen too large stands in
+  // its place.
+  const bool pictureShown = columns >= 40 && rows >= 15;
+  if (expected.mode == platform::Mode::Graphics && pictureShown) {
     const auto frame = platform::terminal::mapGraphics(expected.memory, columns, rows);
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < columns; ++x) {
@@ -97,7 +101,7 @@ std::vector<ShownCell> expectedCells(const platform::Snapshot& expected, int col
     return cells;
   }
   const Centred place = centred(columns, rows);
-  if (!place.fits) {
+  if (!place.fits || expected.mode == platform::Mode::Graphics) {
     const std::u32string notice = tooSmallNotice(columns, rows);
     const int width = std::min(static_cast<int>(notice.size()), columns);
     for (int i = 0; i < width; ++i) at((columns - width) / 2 + i, rows / 2).glyph = notice[static_cast<std::size_t>(i)];

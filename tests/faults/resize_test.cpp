@@ -101,8 +101,8 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
   // The first disc, or a later part of the picture.
   ASSERT_TRUE(t.waitUntil([&] { return showsOpeningPicture(t); }, 10)) << t.dump();
   // A size the picture fills across, one it fills down, one smaller than
-  // the text screen (the picture fills any size).
-  for (const Size size : {Size{120, 40}, Size{200, 50}, Size{64, 20}}) {
+  // the text screen, one too small for the picture's text (the notice).
+  for (const Size size : {Size{120, 40}, Size{200, 50}, Size{64, 20}, Size{39, 15}}) {
     SCOPED_TRACE(sizeName(size));
     t.resize(size.columns, size.rows);
     t.settle(0.02, 1);

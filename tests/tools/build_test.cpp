@@ -158,22 +158,54 @@ TEST(Build, RefusesMoreLinesThanTheIndexCanName) {
   EXPECT_EQ(listing(dir / "out"), std::vector<std::string>{});
 }
 
-class Usage : public testing::TestWithParam<std::vector<std::string>> {};
+// A command line it does not take: status 2, nothing on the standard
+// output, and the error output says what is wrong before pointing to --help.
+struct BadLine {
+  std::vector<std::string> args;
+  const char* says;  // the error output begins so
+};
 
-TEST_P(Usage, PrintsUsageWithStatus2) {
-  const Result run = runadata(GetParam());
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("usage: runadata build", 0), 0u) << run.err;
+void PrintTo(const BadLine& c, std::ostream* os) {
+  *os << "runadata";
+  for (const auto& arg : c.args) *os << " " << arg;
 }
 
-INSTANTIATE_TEST_SUITE_P(BadArguments, Usage,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"frobnicate"},
-                                         std::vector<std::string>{"build", "only-one"},
-                                         std::vector<std::string>{"check"},
-                                         std::vector<std::string>{"check", "a", "b"},
-                                         std::vector<std::string>{"dump", "a"}));
+class BadCommandLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadCommandLine, SaysWhatIsWrongWithStatus2) {
+  const Result run = runadata(GetParam().args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind(GetParam().says, 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("Try 'runadata --help' for more information.\n"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    testing::Values(BadLine{{}, "usage: runadata build <datadir> <outdir>"},
+                    BadLine{{"frobnicate"}, "runadata: unknown command 'frobnicate'\n"},
+                    BadLine{{"frob", "a", "b"}, "runadata: unknown command 'frob'\n"},
+                    BadLine{{"build", "only-one"},
+                            "runadata: build: missing operand\nusage: runadata build <datadir> <outdir>"},
+                    BadLine{{"check"}, "runadata: check: missing operand\nusage: runadata check <dir>"},
+                    BadLine{{"check", "a", "b"}, "runadata: check: extra operand 'b'\nusage: runadata check <dir>"},
+                    BadLine{{"dump", "a"}, "runadata: dump: missing operand\nusage: runadata dump <dir> <datadir>"},
+                    BadLine{{"log"}, "runadata: log: missing operand\nusage: runadata log <file>"},
+                    BadLine{{"check", "-x"}, "runadata: unrecognized option '-x'\n"}));
+
+// --help fits a terminal of 80 columns and names every command.
+TEST(Help, EveryLineFits80ColumnsAndEveryCommandIsThere) {
+  const Result run = runadata({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const auto& line : linesOf(run.out)) EXPECT_LE(line.size(), 80u) << line;
+  for (const char* command : {"runadata build <datadir> <outdir>", "runadata check <dir>",
+                              "runadata dump <dir> <datadir>", "runadata find <dir> <words>...",
+                              "runadata log <file>"})
+    EXPECT_NE(run.out.find(command), std::string::npos) << command;
+  // The way to write the log's name in bash.
+  EXPECT_NE(run.out.find("runadata log 'runa-!!!.err'"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace runadata_test

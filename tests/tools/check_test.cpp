@@ -1,4 +1,5 @@
-// runadata check: silent on a clean set, one line per problem otherwise.
+// runadata check: one line of what it checked on a clean set, one line per
+// problem otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,12 +29,15 @@ void setIndex(const fs::path& set, int topic, const std::string& fields) {
   patch(set / "runabaza.dat", (topic - 1) * 10, fields);
 }
 
-TEST(Check, CleanSetSaysNothing) {
+// A clean set: one line of what was checked, nothing else.
+TEST(Check, CleanSetSaysWhatWasChecked) {
   TempDir dir;
   const fs::path set = builtSmallSet(dir);
   const Result run = runadata({"check", set.string()});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
+  // The small set's topics have 2, 3, 1, 2, 3, 1, ... lines: 30 in all.
+  EXPECT_EQ(run.out, "runadata: nothing wrong in " + set.string() +
+                         ": runabaza.dat 15 topics, runalect.dat 30 lines, runahelp.dat 76 lines\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -47,7 +51,7 @@ TEST_P(CheckNumberField, ReadsAsTheSameLine) {
   setIndex(set, 15, GetParam());
   const Result run = runadata({"check", set.string()});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.out.find("nothing wrong"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CheckNumberField,

@@ -65,7 +65,7 @@ TEST(Find, TroubleIsStatusTwo) {
   } cases[] = {
       {{"find", set.string(), "ферритин"}, "runadata: " + (set / "runalect.dat").string() + ": cannot be read"},
       {{"find", set.string(), " ,- "}, "runadata: nothing to find in ' ,- '"},
-      {{"find", set.string()}, "usage: runadata"},
+      {{"find", set.string()}, "runadata: find: missing operand\nusage: runadata find <dir> <words>..."},
       {{"find", set.string(), "-ферритин"}, "runadata: unrecognized option '-ферритин'"},
   };
   for (const auto& c : cases) {

@@ -15,8 +15,24 @@ extern char** environ;
 
 namespace runadata_test {
 
-Result runadata(const std::vector<std::string>& args) {
+Result runadata(const std::vector<std::string>& args) { return runadata(args, {}); }
+
+Result runadata(const std::vector<std::string>& args, const std::vector<std::string>& locale) {
   const TempDir capture;
+  // The environment as it is, unless a locale is asked for: then that
+  // locale alone, whatever the caller's says.
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const bool localeEntry = entry.rfind("LC_", 0) == 0 || entry.rfind("LANG=", 0) == 0 ||
+                             entry.rfind("LANGUAGE=", 0) == 0;
+    if (locale.empty() || !localeEntry) environment.push_back(entry);
+  }
+  environment.insert(environment.end(), locale.begin(), locale.end());
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   const std::string outPath = (capture / "out").string();
   const std::string errPath = (capture / "err").string();
 
@@ -31,7 +47,7 @@ Result runadata(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, RUNADATA_PATH, &actions, nullptr, pointers.data(), environ);
+  const int spawned = posix_spawn(&pid, RUNADATA_PATH, &actions, nullptr, pointers.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " RUNADATA_PATH);
 

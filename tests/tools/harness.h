@@ -20,8 +20,10 @@ struct Result {
   std::string err;
 };
 
-// Runs the built runadata with these arguments and waits for its end.
+// Runs the built runadata with these arguments and waits for its end;
+// with `locale` (entries such as "LC_ALL=C"), in that locale alone.
 Result runadata(const std::vector<std::string>& args);
+Result runadata(const std::vector<std::string>& args, const std::vector<std::string>& locale);
 
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& bytes);

@@ -33,7 +33,11 @@ TEST(ShippedData, BuildsChecksCleanAndRoundTrips) {
 
   const Result checked = runadata({"check", (dir / "set").string()});
   EXPECT_EQ(checked.status, 0);
-  EXPECT_EQ(checked.out, "");
+  // Only the line of what was checked: no finding.
+  EXPECT_EQ(linesOf(checked.out).size(), 1u) << checked.out;
+  EXPECT_EQ(checked.out.rfind("runadata: nothing wrong in ", 0), 0u) << checked.out;
+  EXPECT_NE(checked.out.find(": runabaza.dat 15 topics, runalect.dat "), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find(" lines, runahelp.dat 76 lines\n"), std::string::npos) << checked.out;
 
   for (std::size_t k = 0; k < topics.size(); ++k) {
     const auto lines = linesOf(readFile(data / "topics" / topics[k]));

@@ -2,6 +2,7 @@
 // that stay visible, colours, and text shown as characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "app/text.h"
 #include "gfx/graphics_ops.h"
 #include "tests/gfx/pictures.h"
+#include "pc/cp866.h"
 #include "pc/graphics.h"
 #include "pc/palette.h"
 #include "hosts/terminal/block_mapper.h"
@@ -250,6 +252,67 @@ TEST_F(Mapper, TheTitleLettersStandInTheirDiscs) {
   }
   EXPECT_EQ(found, 4);
   EXPECT_NE(gfxtest::rowText(f, 22).find("Для начала работы нажмите клавишу"), std::string::npos);
+}
+
+// The characters of a row that are no block (blanks kept, for the gaps
+// between words).
+std::string lettersOf(const Frame& f, int row) {
+  std::string out;
+  for (int c = 0; c < f.columns(); ++c) {
+    const char32_t glyph = f.at(c, row).glyph;
+    if (glyph == U' ' || !gfxtest::blockShape(glyph)) platform::cp866::appendUtf8(out, glyph);
+  }
+  return out;
+}
+
+// The opening picture complete, at every size that shows it: the four
+// letters in order on one row, each caption whole on a row of its own,
+// all as characters, however few or many rows the picture has (with
+// fewer than 25, some text rows have no cell's middle in them at all).
+TEST_F(Mapper, TheOpeningPicturesTextIsReadableAtEverySizeItIsShown) {
+  loadtables();
+  host.keyOnWait(platform::charKey(' '));
+  intro();
+  const auto& m = gfxtest::lastKeyWait(host).memory;
+  const std::string captions[] = {"Лабораторные показатели", "Справочно-информационная система", "Version 2.00",
+                                  "Для начала работы нажмите клавишу"};
+  std::vector<std::pair<int, int>> sizes;
+  for (int rows = 15; rows <= 80; ++rows) {
+    const int tight = (rows * 8 + 1) / 3;
+    for (const int columns : {tight, tight + 1, tight + 7, 2 * tight}) sizes.emplace_back(columns, rows);
+  }
+  for (int columns = 40; columns <= 130; ++columns) sizes.emplace_back(columns, 60);
+  for (const auto& [columns, rows] : sizes) {
+    ASSERT_TRUE(platform::terminal::pictureReadable(columns, rows)) << columns << "x" << rows;
+    const Frame f = mapGraphics(m, columns, rows);
+    std::vector<int> rowOf;
+    for (const auto& caption : captions) {
+      int found = -1;
+      for (int r = 0; r < rows && found < 0; ++r)
+        if (lettersOf(f, r).find(caption) != std::string::npos) found = r;
+      EXPECT_GE(found, 0) << caption << " at " << columns << "x" << rows;
+      rowOf.push_back(found);
+    }
+    int letters = 0;
+    for (int r = 0; r < rows; ++r) {
+      std::string shown = lettersOf(f, r);
+      std::erase(shown, ' ');
+      if (shown == "RUNA") ++letters;
+    }
+    EXPECT_EQ(letters, 1) << "R U N A at " << columns << "x" << rows;
+    // Top to bottom as the PC wrote them: row 5, 15, 17, 23.
+    EXPECT_TRUE(std::is_sorted(rowOf.begin(), rowOf.end())) << columns << "x" << rows;
+  }
+}
+
+TEST_F(Mapper, APictureNeedsACellForEachTextColumn) {
+  struct Case {
+    int columns, rows;
+    bool readable;
+  };
+  for (const Case& c : {Case{40, 15, true}, Case{39, 15, false}, Case{40, 14, false}, Case{200, 14, false},
+                        Case{39, 200, false}, Case{60, 20, true}, Case{1000, 500, true}, Case{0, 0, false}})
+    EXPECT_EQ(platform::terminal::pictureReadable(c.columns, c.rows), c.readable) << c.columns << "x" << c.rows;
 }
 
 TEST_F(Mapper, CellsThatOnlyLookLikeGlyphsStayBlocks) {

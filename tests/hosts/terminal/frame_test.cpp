@@ -70,13 +70,20 @@ TEST(Frame, TheScreenStandsCentredWithABlackBorder) {
   }
 }
 
+// The text screen below 80 x 25, and a picture below the 40 x 15 it needs
+// to write its text readably.
 TEST(Frame, ATooSmallTerminalShowsOneLineSayingWhatItNeeds) {
   const struct {
     int columns, rows;
-  } cases[] = {{60, 20}, {79, 25}, {80, 24}, {30, 3}};
+    Mode mode;
+  } cases[] = {{60, 20, Mode::Text}, {79, 25, Mode::Text},     {80, 24, Mode::Text},
+               {30, 3, Mode::Text},  {39, 15, Mode::Graphics}, {70, 14, Mode::Graphics}};
+  DisplayMemory lit;
+  lit.bytes.fill(0xFF);  // every pixel white
   for (const auto& c : cases) {
     const std::u32string notice = runa::tooSmallNotice(c.columns, c.rows);
-    const Frame f = composeFrame(textWith(1, 1, 'A', 0x1E), Mode::Text, c.columns, c.rows, notice);
+    const Frame f = c.mode == Mode::Text ? composeFrame(textWith(1, 1, 'A', 0x1E), Mode::Text, c.columns, c.rows, notice)
+                                         : composeFrame(lit, Mode::Graphics, c.columns, c.rows, notice);
     int rowsUsed = 0;
     std::u32string shown;
     for (int y = 0; y < f.rows(); ++y) {
