@@ -32,7 +32,7 @@ constexpr Command kCommands[] = {
     {"build", 2, false, "build <datadir> <outdir>", "the sources -> the three .dat files"},
     {"check", 1, false, "check <dir>", "what is wrong with a set of .dat files"},
     {"dump", 2, false, "dump <dir> <datadir>", "the .dat files -> sources"},
-    {"find", 2, true, "find <dir> <words>...", "where the words stand in a set's topics"},
+    {"find", 2, true, "find <dir> <words>...", "where words stand in a set's topics"},
     {"log", 1, false, "log <file>", "a log (runa-!!!.err) as text"},
 };
 
