@@ -1,10 +1,15 @@
-// The web page's figures, measured in headless Chromium: what the page
-// loads (compressed), load to first frame, processor time idle in the menu,
-// keydown to the frame on the canvas, and the pace of the two pictures.
-// Printed, and written with the machine to docs/benchmarks-web.md.
+// The web page's figures, measured in headless Chromium: the bytes a first
+// visit transfers from a server that compresses nothing (python's
+// http.server), the first frame and the loading line on a slow network,
+// what the page loads (compressed), load to first frame, processor time
+// idle in the menu, keydown to the frame on the canvas, and the pace of the
+// two pictures. Printed, and written with the machine to
+// docs/benchmarks-web.md; with RUNA_SITE_BEFORE set to an earlier build of
+// the site, the figures that compare are measured for it too, beside.
 // Usage: RUNA_SITE=build-web/site node bench/web/web_bench.mjs [markdown file]
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -30,6 +35,8 @@ async function loadedFiles(browser) {
   const { context, page } = await freshPage(browser);
   const files = new Set();
   page.on('request', (request) => {
+    // The program's glue is run from a blob of its unpacked bytes.
+    if (!request.url().startsWith('http')) return;
     const url = new URL(request.url());
     files.add(url.pathname === '/' ? '/index.html' : url.pathname);
   });
@@ -47,6 +54,112 @@ async function loadedFiles(browser) {
       brotli: zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length,
     };
   });
+}
+
+// python3 -m http.server on `folder` behind a counting relay: the address,
+// and the bytes the server has sent through it so far.
+async function countedPythonServer(folder) {
+  const python = spawn('python3', ['-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    const look = (chunk) => {
+      seen += chunk;
+      const found = /port (\d+)/.exec(seen);
+      if (found) resolve(Number(found[1]));
+    };
+    python.stdout.on('data', look);
+    python.stderr.on('data', look);
+    python.once('exit', () => reject(new Error('python3 -m http.server stopped')));
+  });
+  let sent = 0;
+  const relay = net.createServer((client) => {
+    const upstream = net.connect(port, '127.0.0.1');
+    upstream.on('data', (chunk) => {
+      sent += chunk.length;
+    });
+    client.pipe(upstream).pipe(client);
+    const end = () => {
+      client.destroy();
+      upstream.destroy();
+    };
+    client.on('error', end);
+    upstream.on('error', end);
+    client.on('close', end);
+    upstream.on('close', end);
+  });
+  await new Promise((resolve) => relay.listen(0, '127.0.0.1', resolve));
+  return {
+    address: `http://127.0.0.1:${relay.address().port}/`,
+    sent: () => sent,
+    close: () => {
+      relay.close();
+      python.kill();
+    },
+  };
+}
+
+const settled = () =>
+  new Promise((resolve) => {
+    const look = () => {
+      const s = document.getElementById('status');
+      if (!s || s.hidden || document.body.dataset.state !== 'loading') resolve();
+      else setTimeout(look, 50);
+    };
+    look();
+  });
+
+// A first visit from python's http.server, nothing cached: every byte the
+// server sent until the page runs with its texts and its offline copy kept.
+async function firstVisitBytes(browser, folder) {
+  const server = await countedPythonServer(folder);
+  try {
+    const { context, page } = await freshPage(browser);
+    await page.goto(server.address);
+    await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 30000 });
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+    });
+    await page.evaluate(settled);
+    await sleep(1000);
+    await context.close();
+    return server.sent();
+  } finally {
+    server.close();
+  }
+}
+
+// On a network of 400 ms latency and 50 KB/s, nothing cached: navigation
+// to the first frame, and to the first paint (the loading line, where the
+// page has one).
+async function slowNetwork(browser, address, loads) {
+  const frames = [];
+  const paints = [];
+  for (let i = 0; i < loads; i++) {
+    const { context, page } = await freshPage(browser);
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.emulateNetworkConditions', {
+      offline: false,
+      latency: 400,
+      downloadThroughput: 50 * 1024,
+      uploadThroughput: 50 * 1024,
+    });
+    await page.goto(address, { waitUntil: 'domcontentloaded', timeout: 120000 });
+    await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: 120000, polling: 50 });
+    const [frame, paint, line] = await page.evaluate(() => [
+      performance.getEntriesByName('runa-first-frame')[0].startTime,
+      performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+      Boolean(document.getElementById('status')),
+    ]);
+    frames.push(frame);
+    if (line && paint !== undefined) paints.push(paint);
+    await context.close();
+  }
+  return { frame: median(frames), line: paints.length ? median(paints) : undefined };
 }
 
 // From the start of navigation to the first frame drawn on the canvas,
@@ -272,6 +385,29 @@ async function startServer() {
 const server = await startServer();
 const browser = await launch();
 try {
+  const before = process.env.RUNA_SITE_BEFORE;
+  const bytes = await firstVisitBytes(browser, SITE);
+  const bytesBefore = before ? await firstVisitBytes(browser, before) : undefined;
+  const slow = await slowNetwork(browser, process.env.RUNA_SITE_URL, 3);
+  let slowBefore;
+  let coldBefore;
+  if (before) {
+    const earlier = spawn(process.execPath, [new URL('../../hosts/web/serve.mjs', import.meta.url).pathname, before, '0'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const url = await new Promise((resolve) => {
+      earlier.stdout.on('data', (chunk) => {
+        const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(chunk));
+        if (found) resolve(found[0]);
+      });
+    });
+    slowBefore = await slowNetwork(browser, url, 3);
+    const now = process.env.RUNA_SITE_URL;
+    process.env.RUNA_SITE_URL = url;
+    coldBefore = (await firstFrames(browser, 7)).cold;
+    process.env.RUNA_SITE_URL = now;
+    earlier.kill();
+  }
   const files = await loadedFiles(browser);
   const { cold, warm } = await firstFrames(browser, 7);
   const idle = await idleInMenu(browser, 10);
@@ -281,10 +417,15 @@ try {
   const total = (k) => files.reduce((sum, f) => sum + f[k], 0);
   const share = (t) => `${((t.cpu / t.elapsed) * 100).toFixed(3)} % of a core (${(t.cpu * 1000).toFixed(1)} ms in ${t.elapsed.toFixed(1)} s)`;
   const within = keys.latencies.filter((l) => l <= keys.frameInterval).length;
+  const was = (value) => (before ? ` (before: ${value})` : '');
+  const seconds = (ms) => (ms === undefined ? 'none' : `${(ms / 1000).toFixed(2)} s`);
   const rows = [
-    ['compressed size of all the page loads (gzip -9)', `${kb(total('gzip'))} KB`, 'at most 250 KB'],
+    ['bytes a first visit transfers from python\'s http.server (compressing nothing)', `${kb(bytes)} KB${was(before ? `${kb(bytesBefore)} KB` : '')}`, 'at most 200 KB'],
+    ['first frame at 400 ms latency and 50 KB/s, nothing cached (median of 3)', `${seconds(slow.frame)}${was(before ? seconds(slowBefore.frame) : '')}`, 'at most 3 s'],
+    ['the loading line painted, same network', `${seconds(slow.line)}${was(before ? seconds(slowBefore.line) : '')}`, 'within 0.5 s'],
+    ['compressed size of all the page loads (gzip -9)', `${kb(total('gzip'))} KB`, ''],
     ['the same, brotli', `${kb(total('brotli'))} KB`, ''],
-    ['load to first frame, nothing cached (median of 7)', `${median(cold).toFixed(0)} ms`, 'at most 100 ms'],
+    ['load to first frame from 127.0.0.1, nothing cached (median of 7)', `${median(cold).toFixed(0)} ms${was(before ? `${median(coldBefore).toFixed(0)} ms` : '')}`, 'at most 80 ms'],
     ['load to first frame, from the offline copy (median of 7)', `${median(warm).toFixed(0)} ms`, ''],
     ['processor time idle in the menu (the page\'s renderer process)', `${share(idle.menu)}`, 'at most 0.1 %'],
     ['the same for a blank page, for comparison', `${share(idle.blank)}`, ''],
@@ -298,7 +439,10 @@ try {
 
   let out = '# Benchmarks of the web page\n\n';
   out += 'Measured by `make bench` (`bench/web/web_bench.mjs`) in headless Chromium on the site of `make web`, ';
-  out += 'served from 127.0.0.1. Sizes are of the files as served, compressed here as a web server would.\n\n';
+  out += 'served from 127.0.0.1 (by `hosts/web/serve.mjs`, and by python\'s http.server where said). ';
+  out += 'The slow network is Chromium\'s own throttling. Sizes are of the files as served, compressed here as a web server would.';
+  if (before) out += ' "Before" is the page of the first edition, measured in the same run.';
+  out += '\n\n';
   out += '## Machine\n\n' + machine.map(([k, v]) => `- ${k}: ${v}`).join('\n') + '\n\n';
   out += '## Figures\n\n| figure | measured | goal |\n|---|---:|---|\n';
   out += rows.map((r) => `| ${r.join(' | ')} |`).join('\n') + '\n\n';

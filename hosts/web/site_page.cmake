@@ -1,7 +1,10 @@
-# Writes the page: its template with the style and the loader put in, the
-# loader given the program's facts, the sizes of the files it loads (as
-# shipped) and the page's own scripts.
-file(READ ${SOURCE}/page.css RUNA_STYLE)
+# Writes the page: its template with the style and the loader put in, and
+# before the loader the program's facts and the sizes of the files it
+# loads, as shipped.
+file(READ ${STYLE} RUNA_STYLE)
+string(STRIP "${RUNA_STYLE}" RUNA_STYLE)
+file(READ ${BOOT} RUNA_BOOT)
+string(STRIP "${RUNA_BOOT}" RUNA_BOOT)
 file(READ ${FACTS} RUNA_FACTS)
 string(STRIP "${RUNA_FACTS}" RUNA_FACTS)
 set(RUNA_SHIPPED "{")
@@ -13,18 +16,4 @@ foreach(f ${SHIPPED})
   string(APPEND RUNA_SHIPPED "\"${f}\":${size}")
 endforeach()
 string(APPEND RUNA_SHIPPED "}")
-set(RUNA_MODULE_LIST "[")
-set(RUNA_MODULES "")
-foreach(f ${MODULES})
-  if(NOT RUNA_MODULE_LIST STREQUAL "[")
-    string(APPEND RUNA_MODULE_LIST ",")
-  endif()
-  string(APPEND RUNA_MODULE_LIST "\"${f}\"")
-  if(NOT f STREQUAL "page.js")
-    string(APPEND RUNA_MODULES "<link rel=\"modulepreload\" href=\"${f}\">\n")
-  endif()
-endforeach()
-string(APPEND RUNA_MODULE_LIST "]")
-file(READ ${SOURCE}/boot.js boot)
-string(CONFIGURE "${boot}" RUNA_BOOT @ONLY)
-configure_file(${SOURCE}/index.html.in ${OUTPUT} @ONLY)
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -12,6 +12,7 @@
 #include "pc/display_memory.h"
 #include "pc/graphics.h"
 #include "texts/dataformat.h"
+#include "tools/format.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ std::string facts() {
   out += "\"dataFiles\":[" + quoted(runa::kIndexFile) + "," + quoted(runa::kLectureFile) + "," +
          quoted(runa::kHelpFile) + "],";
   out += "\"log\":" + quoted(runa::kLogName) + ",";
+  // The files of text records, which the site ships as their lines alone.
+  out += "\"textFiles\":[" + quoted(runa::kLectureFile) + "," + quoted(runa::kHelpFile) + "],";
+  out += "\"lineField\":" + std::to_string(runa::kLineField) + ",";
+  out += "\"recordEnd\":[";
+  for (std::size_t i = 0; i < runadata::kCrLf.size(); ++i)
+    out += (i ? "," : "") + std::to_string(static_cast<unsigned char>(runadata::kCrLf[i]));
+  out += "],";
   out += "\"memory\":" + std::to_string(DisplayMemory::kSize) + ",";
   out += "\"rows\":" + std::to_string(DisplayMemory::kRows) + ",";
   out += "\"columns\":" + std::to_string(DisplayMemory::kColumns) + ",";

@@ -5,11 +5,9 @@
 // is said in Russian, with a reload.
 'use strict';
 window.runaBoot = (() => {
-  // The program's own facts and the sizes of the files as shipped, put
-  // here by the build.
-  const facts = @RUNA_FACTS@;
-  const shipped = @RUNA_SHIPPED@;
-  const modules = @RUNA_MODULE_LIST@;
+  // The program's own facts and the sizes of the files as shipped, which
+  // the build writes into the page before this.
+  const { facts, shipped } = window.runaSite;
   const status = document.getElementById('status');
   const unpacking = typeof DecompressionStream === 'function';
   const KB = (bytes) => Math.max(1, Math.round(bytes / 1024));
@@ -59,6 +57,10 @@ window.runaBoot = (() => {
       throw new LoadFailure(name, 'нет связи с сервером');
     }
     if (!response.ok) throw answered(name, response.status);
+    // A page where a file should be: what many servers answer for one
+    // they do not have.
+    const type = (response.headers.get('content-type') || '').split(';')[0].trim();
+    if (type === 'text/html') throw new LoadFailure(name, 'сервер прислал вместо него страницу (text/html)');
     let bytes;
     try {
       const reader = response.body.getReader();
@@ -81,15 +83,40 @@ window.runaBoot = (() => {
     } catch (e) {
       throw new LoadFailure(name, 'связь прервалась');
     }
-    // A server that unpacked the file itself (it sent it with a
-    // Content-Encoding) has left nothing to unpack.
-    if (url === name || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+    if (url === name) return bytes;
     try {
-      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-      return new Uint8Array(await new Response(stream).arrayBuffer());
+      // A server that unpacked the file itself (it sent it with a
+      // Content-Encoding) has left nothing to unpack.
+      let unpacked = bytes;
+      if (bytes[0] === 0x1f && bytes[1] === 0x8b) {
+        const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+        unpacked = new Uint8Array(await new Response(stream).arrayBuffer());
+      }
+      return facts.textFiles.includes(name) ? records(unpacked) : unpacked;
     } catch (e) {
       throw new LoadFailure(name, 'файл повреждён');
     }
+  }
+
+  // A file of text records from its lines alone, each ended by a line
+  // feed: each line filled out with blanks to the line field, then the
+  // record end, as the data tool wrote them.
+  function records(lines) {
+    let count = 0;
+    for (const b of lines) if (b === 10) count++;
+    if (lines.length > 0 && lines[lines.length - 1] !== 10) throw new Error('a line without its end');
+    const field = facts.lineField;
+    const length = field + facts.recordEnd.length;
+    const out = new Uint8Array(count * length).fill(32);
+    let from = 0;
+    for (let r = 0; r < count; r++) {
+      const to = lines.indexOf(10, from);
+      if (to - from > field) throw new Error('a line longer than its field');
+      out.set(lines.subarray(from, to), r * length);
+      out.set(facts.recordEnd, r * length + field);
+      from = to + 1;
+    }
+    return out;
   }
 
   // The failure the page shows in place of the program; the first one
@@ -167,35 +194,27 @@ window.runaBoot = (() => {
     return new Map(files);
   }
 
-  // The page's own scripts: one that did not come (or came as something
-  // else than a script) is looked for, to say which.
-  async function pageFailed() {
-    for (const name of modules) {
-      let response;
-      try {
-        response = await fetch(name, { cache: 'no-store' });
-      } catch (e) {
-        failed(new Error(`Страницу не удалось загрузить: файл ${name}: нет связи с сервером.`));
-        return;
-      }
-      const type = (response.headers.get('content-type') || '').split(';')[0].trim();
-      if (!response.ok) {
-        failed(new Error(`Страницу не удалось загрузить: ${answered(name, response.status).message}.`));
-        return;
-      }
-      if (!/javascript|ecmascript/.test(type)) {
-        failed(new Error(`Страницу не удалось загрузить: файл ${name} прислан как ${type || 'неизвестно что'}, а не как скрипт.`));
-        return;
-      }
-    }
-    failed(new Error('Страницу не удалось загрузить: один из её скриптов не получен.'));
-  }
-  // A script of the page's that failed while it ran.
-  window.addEventListener('error', (event) => {
-    if (document.body.dataset.state !== 'loading' || !event.filename) return;
-    const name = event.filename.split('/').pop();
-    if (modules.includes(name)) failed(new Error(`Страницу не удалось запустить: ошибка в файле ${name}.`));
+  // The page's own script, run once it is here; its own failures while it
+  // starts are the page's failure too.
+  const pageScript = load('page.js', parts.program).then(async (bytes) => {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+    let broken = false;
+    const caught = (event) => {
+      if (event.filename === url) broken = true;
+    };
+    window.addEventListener('error', caught);
+    await new Promise((resolve) => {
+      const element = document.createElement('script');
+      element.src = url;
+      element.onload = resolve;
+      element.onerror = resolve;
+      document.body.appendChild(element);
+    });
+    window.removeEventListener('error', caught);
+    URL.revokeObjectURL(url);
+    if (broken || !window.runaPage) throw new LoadFailure('page.js', 'файл повреждён');
   });
+  pageScript.catch((e) => failed(new Error(`Страницу не удалось загрузить: ${e instanceof LoadFailure ? e.message : 'она повреждена'}.`)));
 
   show();
   return {
@@ -204,7 +223,6 @@ window.runaBoot = (() => {
     data: fetchData(),
     fetchData,
     failed,
-    pageFailed,
     onFailure: (listener) => {
       if (failure) listener(failure);
       else failureListeners.push(listener);

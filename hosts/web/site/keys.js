@@ -99,6 +99,7 @@ export function makeButtons(row, list) {
 // to the browser.
 export function listen(keys, row, { taking, touched }) {
   const buttons = row.querySelectorAll('button');
+  // Capturing: the page hears a key before anything else of it does.
   window.addEventListener('keydown', (event) => {
     if (event.isComposing || event.metaKey) return;
     touched();
@@ -109,7 +110,7 @@ export function listen(keys, row, { taking, touched }) {
     if (packed < 0) return;
     event.preventDefault();
     keys.push(packed);
-  });
+  }, { capture: true });
   for (const button of buttons) {
     // The keys never take the focus, so the keyboard keeps working.
     button.addEventListener('pointerdown', (event) => event.preventDefault());

@@ -9,6 +9,8 @@ import { Printer } from './printer.js';
 import { Screen } from './screen.js';
 import { Speaker } from './speaker.js';
 
+// The page's script has started: the loader counts on it.
+window.runaPage = true;
 const DIR = '/runa';
 const boot = window.runaBoot;
 const { facts } = boot;
@@ -60,6 +62,7 @@ function ended(status, report) {
 }
 
 async function run(data) {
+  notices.watchData(data);
   disk.layOut(data);
   $('ended').hidden = true;
   setState('running');
@@ -117,10 +120,13 @@ async function start() {
 
 // A program that did not come has said so already.
 boot.program.then(() => start().catch(failed), () => {});
-notices.watchData(boot.data);
+
+// Once everything has come (and so does not compete with the program and
+// its texts for the network), the site is kept for offline use.
+const arrived = () => Promise.all([...boot.data.values()]);
 
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  window.addEventListener('load', () => {
+  arrived().then(() => {
     const hadController = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker
       .register('sw.js')

@@ -182,8 +182,9 @@ describe('loading', { concurrency: true }, () => {
 
   // The page's own files, answered wrongly as found.
   const broken = [
-    ['page.js', { status: 404, body: 'not found' }, /файл page\.js: сервер ответил 404 \(файл не найден\)/],
-    ['screen.js', { status: 200, contentType: 'text/html', body: '<html>oops</html>' }, /файл screen\.js прислан как text\/html, а не как скрипт/],
+    ['page.js', { status: 404, body: 'not found' }, /Страницу не удалось загрузить: файл page\.js: сервер ответил 404 \(файл не найден\)/],
+    ['page.js', { status: 200, contentType: 'text/html', body: '<html>oops</html>' }, /файл page\.js: сервер прислал вместо него страницу \(text\/html\)/],
+    ['page.js', { status: 200, contentType: 'application/gzip', body: 'not packed, not a script' }, /Страницу не удалось загрузить: файл page\.js: файл повреждён/],
     ['runa.wasm', { status: 404, body: 'not found' }, /Программу не удалось загрузить: файл runa\.wasm: сервер ответил 404/],
     ['runa.wasm', { status: 200, contentType: 'application/octet-stream', body: 'not a program at all' }, /файл runa\.wasm: файл повреждён/],
     ['runa.js', { status: 500, body: 'oops' }, /Программу не удалось загрузить: файл runa\.js: сервер ответил 500 \(ошибка сервера\)/],

@@ -42,7 +42,11 @@ function nextVersion(from, to) {
   assert.ok(at >= 0, 'the word to change is in the lecture file');
   ibm866('ГЕМОГРАММА').copy(lecture, at);
   fs.writeFileSync(path.join(to, 'runalect.dat'), lecture);
-  const packed = zlib.gzipSync(lecture, { level: 9 });
+  // Shipped as its lines alone, each without its filling blanks and its
+  // record end (CR LF), ended by a line feed.
+  let lines = '';
+  for (let at = 0; at < lecture.length; at += 71) lines += lecture.subarray(at, at + 69).toString('latin1').replace(/ +$/, '') + '\n';
+  const packed = zlib.gzipSync(Buffer.from(lines, 'latin1'), { level: 9 });
   fs.writeFileSync(path.join(to, 'runalect.dat.gz'), packed);
   const digest = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
   const old = digest(fs.readFileSync(path.join(from, 'runalect.dat.gz')));
