@@ -17,12 +17,13 @@ RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-
 # terminal of that encoding.
 TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less most
   debhelper dpkg-dev lintian appstream desktop-file-utils locales"
-# The web page's compiler and node.js, which it runs on; for its tests the
+# The web page's compiler, node.js (which it runs on), the bundler of its
+# scripts and the packer of its files; for its tests the
 # three browser engines they run in (Chromium; Firefox ESR; WebKitGTK's
 # MiniBrowser driven by WebKitWebDriver on a virtual X display), a
 # monospaced font that has the box lines, and python3, whose http.server is
 # the plain static server the page is tried on.
-WEB_PACKAGES="emscripten nodejs"
+WEB_PACKAGES="emscripten nodejs esbuild zopfli"
 WEB_TEST_PACKAGES="chromium firefox-esr webkit2gtk-driver xvfb fonts-dejavu-core python3"
 case $set_name in
   run) PACKAGES="$RUN_PACKAGES" ;;

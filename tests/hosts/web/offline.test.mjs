@@ -31,7 +31,7 @@ test('a page opened once starts again without a network, texts and all', async (
     const cache = await caches.open(names.find((n) => n.startsWith(`runa ${location.origin}/ `)));
     return (await cache.keys()).map((r) => new URL(r.url).pathname);
   });
-  for (const file of ['/', '/index.html', '/page.js.gz', '/runa.js.gz', '/runa.wasm.gz', '/runabaza.dat.gz', '/runalect.dat.gz', '/runahelp.dat.gz'])
+  for (const file of ['/', '/page.js.gz', '/runa.js.gz', '/runa.wasm.gz', '/runabaza.dat.gz', '/runalect.dat.gz', '/runahelp.dat.gz'])
     assert.ok(kept.includes(file), `${file} is kept: ${kept}`);
 
   await page.setOfflineMode(true);
