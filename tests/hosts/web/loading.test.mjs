@@ -45,7 +45,7 @@ async function newPage({ answer, site } = {}) {
 }
 
 describe('loading', { concurrency: true }, () => {
-  test('on a slow network the loading line shows at once, and the opening picture starts before the texts have come', async () => {
+  test('on a slow network the loading line shows at once and says how far the program and the texts have come', async () => {
     const page = await newPage();
     const session = await page.createCDPSession();
     await session.send('Network.enable');
@@ -56,20 +56,8 @@ describe('loading', { concurrency: true }, () => {
       uploadThroughput: 50 * 1024,
     });
     await page.evaluateOnNewDocument(() => {
-      // When the lecture file has come, and what the loading line said.
+      // What the loading line said.
       window.said = [];
-      new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) if (e.name.includes('runalect.dat')) window.lectureCame = e.responseEnd;
-      }).observe({ type: 'resource', buffered: true });
-      // What the loading line said when the page was first painted, and
-      // whether the screen had a frame by then.
-      new PerformanceObserver((list) => {
-        for (const e of list.getEntries())
-          if (e.name === 'first-contentful-paint') {
-            const line = document.getElementById('status');
-            window.atFirstPaint = { said: line && !line.hidden ? line.textContent : '', frames: performance.getEntriesByName('runa-first-frame').length };
-          }
-      }).observe({ type: 'paint', buffered: true });
       document.addEventListener('DOMContentLoaded', () => {
         const line = document.getElementById('status');
         new MutationObserver(() => window.said.push(line.hidden ? '' : line.textContent)).observe(line, {
@@ -80,19 +68,15 @@ describe('loading', { concurrency: true }, () => {
         });
       });
     });
+    // At once: the page's own first bytes hold the line, in Russian, before
+    // any script, with the keys hidden (how soon it is painted on such a
+    // network is a figure of the benchmark).
+    const html = await (await fetch(page.site)).text();
+    const line = html.indexOf('<p id="status" role="status">Загрузка программы…</p>');
+    assert.ok(line > 0 && line < html.indexOf('<script'), 'the loading line comes first');
+    assert.match(html, /<nav id="keys"[^>]* hidden>/);
     await page.goto(page.site, { waitUntil: 'domcontentloaded' });
-    // At once: the first thing painted is the line, in Russian, with no keys.
-    await page.waitForFunction(() => window.atFirstPaint, { timeout: 60000, polling: 20 });
-    const first = await page.evaluate(() => window.atFirstPaint);
-    assert.match(first.said, /^Загрузка программы/);
-    assert.equal(first.frames, 0);
-    assert.equal(await page.$eval('#keys', (e) => e.hidden), true, 'keys shown while nothing can take them');
     await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: 60000 });
-    const { frame, lecture } = await page.evaluate(() => ({
-      frame: performance.getEntriesByName('runa-first-frame')[0].startTime,
-      lecture: window.lectureCame,
-    }));
-    assert.ok(lecture === undefined || lecture > frame, `the first frame came at ${frame} ms, after the lecture file (${lecture} ms)`);
     await page.waitForFunction(() => document.getElementById('status').hidden, { timeout: 60000 });
     const said = await page.evaluate(() => window.said.filter((s) => s !== ''));
     assert.ok(said.some((s) => /^Загрузка программы: \d+ из \d+ КБ/.test(s)), said.join(' | '));
@@ -102,25 +86,35 @@ describe('loading', { concurrency: true }, () => {
     await page.done();
   });
 
-  test('a topic opened while its text is still coming waits for it instead of finding it missing', async () => {
+  test('the opening picture starts with no data file come, and a topic opened while its text is still coming waits for it', async () => {
     const run = oracle(['Space', 'Space', 'Enter']);
-    let release;
-    const held = new Promise((resolve) => {
-      release = resolve;
-    });
+    const holding = () => {
+      let release;
+      const held = new Promise((resolve) => {
+        release = resolve;
+      });
+      return { held, release };
+    };
+    const others = holding();
+    const lecture = holding();
     const page = await newPage({
       answer: async (request) => {
-        if (isFile(request.url(), 'runalect.dat')) await held;
+        if (isFile(request.url(), 'runalect.dat')) await lecture.held;
+        if (isFile(request.url(), 'runabaza.dat') || isFile(request.url(), 'runahelp.dat')) await others.held;
         return undefined;
       },
     });
     await page.goto(page.site);
+    // None of the three has come, and the opening picture is drawn.
+    await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: 20000 });
+    assert.equal(await page.$eval('#status', (e) => e.hidden), false, 'the loading line is gone with the texts still coming');
+    others.release();
     await page.waitForFunction(() => document.body.dataset.state === 'running');
     await reachMenu(page);
     await page.keyboard.press('Enter');
     // The program is in the lecture file's opening, which waits for it.
     await page.waitForFunction(() => document.body.dataset.waiting === 'file');
-    release();
+    lecture.release();
     await expectScreen(page, run.waits[3], run.font, 'the first topic, its text come late');
     assert.deepEqual(page.errors, []);
     await page.done();
