@@ -1,5 +1,8 @@
 // Serves a folder on 127.0.0.1 as any static web server would: the site
-// of `make web`, for `make web-run` and the browser tests.
+// of `make web`, for `make web-run` and the browser tests. Like nginx and
+// Apache it tells each file's version (Last-Modified, ETag) and answers a
+// browser that has it already with 304; every answer with a body is noted
+// in the server's `sent` (path, bytes).
 // Usage: node serve.mjs <folder> [port]   (port 0: any free one)
 import fs from 'node:fs';
 import http from 'node:http';
@@ -19,6 +22,7 @@ const TYPES = {
 
 export function serve(folder, port = 0) {
   const root = path.resolve(folder);
+  const sent = [];
   const server = http.createServer((request, response) => {
     let name;
     try {
@@ -33,18 +37,34 @@ export function serve(folder, port = 0) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, data) => {
-      if (error) {
+    fs.stat(file, (failed, stat) => {
+      if (failed || !stat.isFile()) {
         response.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
         return;
       }
-      response.writeHead(200, {
+      const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+      const headers = {
         'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
         'cache-control': 'no-cache',
+        'last-modified': stat.mtime.toUTCString(),
+        etag: tag,
+      };
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      fs.readFile(file, (error, data) => {
+        if (error) {
+          response.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
+          return;
+        }
+        response.writeHead(200, headers);
+        if (request.method !== 'HEAD') sent.push([name, data.length]);
+        response.end(request.method === 'HEAD' ? undefined : data);
       });
-      response.end(request.method === 'HEAD' ? undefined : data);
     });
   });
+  server.sent = sent;
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));

@@ -46,14 +46,20 @@ export async function launch(extra = [], { preferences } = {}) {
   return browser;
 }
 
-let served = null;
+let serving = null;
 // The site, served from this process unless RUNA_SITE_URL names a server.
 export async function siteAddress() {
   if (process.env.RUNA_SITE_URL) return process.env.RUNA_SITE_URL;
-  if (!served) served = serve(SITE);
-  const server = await served;
+  if (!serving) serving = serve(SITE);
+  const server = await serving;
   server.unref();
   return `http://127.0.0.1:${server.address().port}/`;
+}
+
+// What this process's server has sent with a body: [path, bytes] each.
+export async function served() {
+  await siteAddress();
+  return (await serving).sent;
 }
 
 // A new page on the site; `prepare` runs on the page before it loads (to

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { expectScreen, launch, oracle, reachMenu, siteAddress } from './harness.mjs';
+import { expectScreen, launch, oracle, reachMenu, served, siteAddress } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -12,14 +12,16 @@ after(async () => {
   await browser?.close();
 });
 
-test('a page opened once starts again without a network, texts and all', async () => {
+test('a page opened once starts again without a network, texts and all, each file downloaded once', async () => {
   const run = oracle(['Space', 'Space', 'End', 'Enter']);
+  const address = await siteAddress();
+  const before = (await served()).length;
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 1400, height: 1000 });
-  await page.goto(await siteAddress());
+  await page.goto(address);
   // The service worker has kept the site and looks after the page.
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
@@ -33,6 +35,10 @@ test('a page opened once starts again without a network, texts and all', async (
   });
   for (const file of ['/', '/page.js.gz', '/runa.js.gz', '/runa.wasm.gz', '/runabaza.dat.gz', '/runalect.dat.gz', '/runahelp.dat.gz'])
     assert.ok(kept.includes(file), `${file} is kept: ${kept}`);
+  // The offline copy is what the page had downloaded: nothing twice.
+  const bodies = (await served()).slice(before).map(([name]) => name);
+  for (const name of new Set(bodies)) assert.equal(bodies.filter((n) => n === name).length, 1, `${name} sent twice: ${bodies}`);
+  assert.ok(bodies.includes('/runa.wasm.gz'), bodies.join(' '));
 
   await page.setOfflineMode(true);
   await page.reload();
