@@ -1,14 +1,19 @@
 #include "hosts/terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "hosts/terminal/answer_count.h"
 
 namespace platform::terminal {
 namespace {
@@ -39,7 +44,7 @@ void forEachEnding(F each) {
 // record lives outside any object; the guard owns it while it exists.
 struct Shared {
   static constexpr std::size_t kRestoreSize = 1024;
-  int fd = -1;
+  int fd = -1, input = -1;
   termios modes{};
   bool haveModes = false;
   int wakeRead = -1, wakeWrite = -1;
@@ -50,10 +55,15 @@ struct Shared {
   std::atomic<bool> redraw{false};
   std::atomic<bool> continued{false};
   std::atomic<int> childGroup{0};
+  // The answers owed: status reports times two, plus one for the device
+  // attributes; and until when they count, in monotonic nanoseconds.
+  std::atomic<int> owed{0};
+  std::atomic<std::int64_t> owedUntil{0};
   // What each signal did before, by number, to be put back.
   std::array<struct sigaction, NSIG> previous{};
 };
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<std::int64_t>::is_always_lock_free);
 
 Shared shared;
 
@@ -74,12 +84,48 @@ void writeWithoutWaiting(int fd, const char* bytes, std::size_t length) {
   if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags);
 }
 
+std::int64_t monotonicNanoseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The answers still owed, read and dropped as they come, until all are in
+// or they no longer count; then whatever else has come in (other answers,
+// keys typed ahead) is dropped too. All before the modes go back, while
+// the terminal echoes nothing: an answer left there would be echoed, or
+// read by the shell as if typed.
+void takeOwedAnswers() {
+  if (shared.input < 0) return;
+  const int owed = shared.owed.exchange(0);
+  const std::int64_t until = shared.owedUntil.load();
+  const int attributes = owed & 1, reports = owed >> 1;
+  AnswerCount count;
+  char buffer[256];
+  while (count.attributes() < attributes || count.statusReports() < reports) {
+    const std::int64_t left = until - monotonicNanoseconds();
+    if (left <= 0) break;
+    pollfd in{shared.input, POLLIN, 0};
+    const int ready = ::poll(&in, 1, static_cast<int>(left / 1'000'000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(in.revents & POLLIN)) break;
+    const ssize_t n = ::read(shared.input, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    count.feed(buffer, static_cast<std::size_t>(n));
+  }
+  ::tcflush(shared.input, TCIFLUSH);
+}
+
 extern "C" void onEnding(int signal) {
   // Only async-signal-safe calls from here on.
   if (const int group = shared.childGroup.exchange(0); group > 0) ::kill(-group, SIGKILL);
   const int a = shared.active.exchange(-1);
   if (a >= 0) writeWithoutWaiting(shared.fd, shared.restore[static_cast<std::size_t>(a)].data(), shared.restoreLength[static_cast<std::size_t>(a)]);
-  if (shared.haveModes) ::tcsetattr(shared.fd, TCSANOW, &shared.modes);
+  if (shared.haveModes) {
+    takeOwedAnswers();
+    ::tcsetattr(shared.fd, TCSANOW, &shared.modes);
+  }
   // The handler was installed to run once: the default action now ends
   // the program, and the parent sees the signal itself.
   ::raise(signal);
@@ -96,12 +142,14 @@ extern "C" void onWake(int signal) {
 
 }  // namespace
 
-SignalGuard::SignalGuard(int fd, const termios& modes) {
+SignalGuard::SignalGuard(int fd, const termios& modes, int input) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("cannot create the wake pipe");
   shared.wakeRead = pipeFds[0];
   shared.wakeWrite = pipeFds[1];
   shared.fd = fd;
+  shared.input = input;
+  shared.owed.store(0);
   shared.modes = modes;
   shared.haveModes = true;
 
@@ -131,6 +179,8 @@ SignalGuard::~SignalGuard() {
   shared.active.store(-1);
   shared.childGroup.store(0);
   shared.haveModes = false;
+  shared.owed.store(0);
+  shared.input = -1;
   ::close(shared.wakeRead);
   ::close(shared.wakeWrite);
   shared.wakeRead = shared.wakeWrite = -1;
@@ -156,10 +206,16 @@ void SignalGuard::setRestoreBytes(std::string_view bytes) {
   shared.active.store(static_cast<int>(next));
 }
 
+void SignalGuard::setOwedAnswers(bool attributes, int statusReports, double until) {
+  shared.owedUntil.store(static_cast<std::int64_t>(until * 1e9));
+  shared.owed.store((statusReports > 0 ? statusReports * 2 : 0) + (attributes ? 1 : 0));
+}
+
 void SignalGuard::setChildGroup(int group) { shared.childGroup.store(group); }
 
 void SignalGuard::disarm() {
   shared.active.store(-1);
+  shared.owed.store(0);
   shared.haveModes = false;
 }
 

@@ -65,7 +65,7 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal(NoTerminal::Reason::NoModes);
   // The handlers go in before ncurses starts, so that ncurses leaves
   // resizing and ending signals to the host.
-  signals_.emplace(out_, modes_);
+  signals_.emplace(out_, modes_, in_);
   auto printer = std::make_unique<LpPrinter>(options_.jobTitle, "/dev/lp0", "lp", kPrinterTimeout / options_.clockRate);
   // A signal that ends the program ends a spooler still at work too.
   printer->onSpooler([this](int group) {
@@ -90,8 +90,29 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   // The terminal is asked once what it can do; the first frame does not
   // wait for its answers (block characters and the Esc wait serve until
   // they come, and a terminal that never answers costs nothing).
-  writeOut(startQueriesFor(screen_->typeName(), screen_->colours()));
   answersSentAt_ = realTime();
+  publishOwedAnswers();
+  writeOut(startQueriesFor(screen_->typeName(), screen_->colours()));
+}
+
+// The answers the terminal still owes, and until when they count: the
+// device attributes while the start-up answers are awaited, the status
+// reports asked since the last that came while the terminal is taken to
+// answer them.
+TerminalHost::OwedAnswers TerminalHost::owedAnswers() const {
+  OwedAnswers owed;
+  owed.attributes = answersOpen_ && !answers_.settled();
+  owed.reports = acknowledges_ ? std::max(0, statusAsked_ - answers_.answers().statusReports) : 0;
+  if (owed.attributes) owed.until = answersSentAt_ + kAnswerWait;
+  if (owed.reports > 0) owed.until = std::max(owed.until, askedAt_ + kTakeWait);
+  return owed;
+}
+
+// Tells the signal handlers what answers are owed; told before a question
+// goes out, so that a signal never misses an answer on its way.
+void TerminalHost::publishOwedAnswers() {
+  const OwedAnswers owed = owedAnswers();
+  signals_->setOwedAnswers(owed.attributes, owed.reports, owed.until);
 }
 
 // Acts on the answers to the start-up queries as they come in: the keyboard
@@ -110,6 +131,7 @@ void TerminalHost::takeAnswers(double at) {
   }
   if (awaitingAnswers(answers_, answersSentAt_, at)) return;
   answersOpen_ = false;
+  publishOwedAnswers();
   const ImageOutput before = images_;
   chooseImages();
   if (images_ != before && shown_) draw();
@@ -275,6 +297,7 @@ void TerminalHost::draw() {
     bytes += kStatusQuery;
     ++statusAsked_;
     askedAt_ = realTime();
+    publishOwedAnswers();
   }
   writeOut(bytes);
   if (pixels) showImage(realTime());
@@ -282,17 +305,13 @@ void TerminalHost::draw() {
 
 // Answers still on their way when the program ends would reach the shell
 // once the terminal's modes are back (echoed, or typed at its prompt): the
-// host waits a moment for those it knows are coming and takes them.
+// host waits for those it knows are coming, as long as they count (a
+// terminal at the end of a long line answers late), and takes them.
 void TerminalHost::takeLastAnswers() {
-  constexpr double kLongest = 0.25;
-  const double until = realTime() + kLongest;
-  auto coming = [&] {
-    const double at = realTime();
-    if (acknowledges_ && answers_.answers().statusReports < statusAsked_ && at - askedAt_ < kTakeWait) return true;
-    return answersOpen_ && !answers_.settled() && at < answersSentAt_ + kAnswerWait;
-  };
-  while (coming() && realTime() < until) {
-    if (!waitReady(in_, POLLIN, until) || !readSome(realTime())) return;
+  for (;;) {
+    const OwedAnswers owed = owedAnswers();
+    if ((!owed.attributes && owed.reports == 0) || realTime() >= owed.until) return;
+    if (!waitReady(in_, POLLIN, owed.until) || !readSome(realTime())) return;
   }
 }
 
@@ -303,6 +322,7 @@ bool TerminalHost::terminalBehind(double at) {
   if (!acknowledges_ || answers_.answers().statusReports >= statusAsked_) return false;
   if (at - askedAt_ < kTakeWait) return true;
   acknowledges_ = false;
+  publishOwedAnswers();
   return false;
 }
 
@@ -347,6 +367,7 @@ bool TerminalHost::readSome(double at) {
       // The terminal's answers are sequences that are no key: the decoder
       // hands them to answers_ whole, wherever they arrive.
       decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), at, keys_);
+      publishOwedAnswers();
       return true;
     }
     if (n < 0 && errno == EINTR) continue;

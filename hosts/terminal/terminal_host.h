@@ -114,6 +114,13 @@ class TerminalHost : public Host {
   void takeLastAnswers();
   void drawWhenTaken(double at);
   void pushKeyboardFlags();
+  struct OwedAnswers {
+    bool attributes = false;  // the device attributes answer
+    int reports = 0;          // status reports
+    double until = 0;         // when they stop counting, on the real clock
+  };
+  OwedAnswers owedAnswers() const;
+  void publishOwedAnswers();
   std::string restoreBytes() const;
   // Images of the graphics screen, where the terminal shows them.
   void chooseImages();

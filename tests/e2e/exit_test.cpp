@@ -72,6 +72,31 @@ TEST(Exit, ASignalInTheMenuRestoresTheTerminal) {
   EXPECT_FALSE(t.contains(U"=RUNA="));
 }
 
+// The key that ends the farewell comes the moment its last frame has gone
+// out, the answer to that frame's status report still on its way from a
+// terminal at the end of a long line: the program takes it before the
+// terminal is the shell's again, so none is left for the shell to read or
+// to echo.
+TEST(Exit, LeavingRightAfterAFrameLeavesNoAnswerForTheShell) {
+  // Late, but within the second in which the answers at start count.
+  TerminalOptions options;
+  options.answerDelay = 0.5;
+  Terminal t(options);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+  const int asked = t.statusQueries();
+  t.send("\x1b[21~");
+  // The farewell's whole picture has gone out (the last frame waits for
+  // the answer about the one before it), and the key wait has begun.
+  ASSERT_TRUE(t.waitUntil([&] { return t.statusQueries() > asked && t.waitsForKeyAlone(); })) << t.dump();
+  t.send(" ");
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << t.dump();
+  EXPECT_EQ(t.answersOwedAtExit(), 0);
+  EXPECT_EQ(t.leftForTheShell(), "");
+  expectRestored(t);
+}
+
 TEST(Exit, LeavingTheMenuEndsWithStatusZero) {
   Terminal t;
   ASSERT_TRUE(t.reachMenu()) << t.dump();

@@ -60,7 +60,12 @@ struct Callbacks {
   // The terminal's answers to the program's queries go back to it.
   static void output(const char* bytes, std::size_t length, void* user) {
     auto* t = static_cast<Terminal*>(user);
-    if (t->master_ >= 0 && t->options_.vtermAnswers) [[maybe_unused]] auto n = ::write(t->master_, bytes, length);
+    if (t->master_ < 0 || !t->options_.vtermAnswers) return;
+    if (t->options_.answerDelay > 0) {
+      t->sendLater(std::string(bytes, length), t->options_.answerDelay);
+      return;
+    }
+    [[maybe_unused]] auto n = ::write(t->master_, bytes, length);
   }
 };
 
@@ -186,6 +191,13 @@ std::size_t Terminal::unread() const {
 void Terminal::feed(const char* bytes, std::size_t length) {
   bytes_ += length;
   if (options_.keepOutput) output_.append(bytes, length);
+  {
+    // The status reports asked, counted across reads.
+    constexpr std::string_view kQuery = "\x1b[5n";
+    const std::string window = queryTail_ + std::string(bytes, length);
+    for (auto at = window.find(kQuery); at != std::string::npos; at = window.find(kQuery, at + 1)) ++statusQueries_;
+    queryTail_ = window.substr(window.size() - std::min(window.size(), kQuery.size() - 1));
+  }
   lastOutput_ = seconds();
   std::string shown = options_.tap ? options_.tap(*this, std::string_view(bytes, length)) : std::string(bytes, length);
   // A character cut in two between reads (a slow line cuts anywhere) goes
@@ -243,8 +255,30 @@ void Terminal::limitReading(double bytesPerSecond) {
   creditAt_ = seconds();
 }
 
+std::string Terminal::leftForTheShell() {
+  for (auto& bytes : later_) bytes.first = 0;
+  sendDue();
+  std::string left;
+  const int shell = ::open(::ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (shell < 0) throw std::runtime_error("cannot open the terminal's other side");
+  termios modes{};
+  ::tcgetattr(shell, &modes);
+  // Read as it stands, lines or no lines.
+  termios raw = modes;
+  raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(shell, TCSANOW, &raw);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(shell, buffer, sizeof buffer)) > 0;) left.append(buffer, static_cast<std::size_t>(n));
+  ::tcsetattr(shell, TCSANOW, &modes);
+  ::close(shell);
+  return left;
+}
+
 // Waits up to `wait` seconds for output and reads all there is (or what a
-// slow line lets through); false when nothing came.
+// slow line lets through); false when nothing came. Answers held back go
+// out as they fall due meanwhile.
 bool Terminal::pump(double wait) {
   if (eof_) return false;
   sendDue();
@@ -368,13 +402,17 @@ std::optional<int> Terminal::waitExit(double limit, bool reading) {
   for (;;) {
     int status = 0;
     if (::wait4(pid_, &status, WNOHANG, &usage_) == pid_) {
+      owedAtExit_ = static_cast<int>(later_.size());
       while (pump(0.02)) {
       }
       status_ = status;
       break;
     }
-    const double left = deadline - seconds();
+    double left = deadline - seconds();
     if (left <= 0) break;
+    // The answers still held back go out as they fall due.
+    sendDue();
+    if (!later_.empty()) left = std::min(left, std::max(0.0, later_.front().first - seconds()));
     // Reading on keeps the program from blocking on a full terminal.
     pollfd fds[2] = {{exited, POLLIN, 0}, {eof_ || !reading ? -1 : master_, POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(left * 1000) + 1);

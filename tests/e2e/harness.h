@@ -75,9 +75,12 @@ struct TerminalOptions {
   // shows it: a scripted terminal reads the queries and images there and
   // answers through send(). It returns the bytes the screen is to show.
   std::function<std::string(Terminal&, std::string_view)> tap;
-  // libvterm answers the queries it knows (the device attributes) itself;
-  // a scripted terminal answers in its place.
+  // libvterm answers the queries it knows (the device attributes, the
+  // status report) itself; a scripted terminal answers in its place.
   bool vtermAnswers = true;
+  // libvterm's answers go back this many seconds after the query is read,
+  // as from a terminal at the end of a long line (0: at once).
+  double answerDelay = 0;
   // The size of a cell in pixels, given with the window size as graphical
   // terminals do (0: not given, as by most pseudo-terminals).
   int cellWidth = 0, cellHeight = 0;
@@ -154,6 +157,16 @@ class Terminal {
   const std::string& output() const { return output_; }
   // When the last output arrived, on the steady clock in seconds.
   double lastOutputAt() const { return lastOutput_; }
+  // How many status reports (ESC [ 5 n) the program has asked for so far.
+  int statusQueries() const { return statusQueries_; }
+  // How many of the terminal's answers (answerDelay, sendLater) were still
+  // on their way when the program ended: a terminal sends them all the
+  // same, and they reach whatever reads the terminal next (the shell).
+  int answersOwedAtExit() const { return owedAtExit_; }
+  // Once the program has ended: what the terminal's input holds for the
+  // next program to read (the shell), the answers still on their way
+  // included, which the terminal sends meanwhile. It is taken out.
+  std::string leftForTheShell();
   bool alternateScreen() const { return altScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
   // Whether the attributes in force are the terminal's plain ones (its
@@ -199,6 +212,9 @@ class Terminal {
   double readRate_ = 0, credit_ = 0, creditAt_ = 0;
   std::string unfinished_;
   std::vector<std::pair<double, std::string>> later_;
+  int owedAtExit_ = 0;
+  int statusQueries_ = 0;
+  std::string queryTail_;
 
   friend struct Callbacks;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/answer_count.h"
 #include "hosts/terminal/image_detect.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_answers.h"
@@ -302,6 +303,31 @@ TEST(TerminalAnswers, ATerminalIsAskedOnlyWhatItCouldAnswer) {
     } else {
       EXPECT_EQ(asked, "\x1b[5n\x1b[c");
     }
+  }
+}
+
+// What a dying program counts of the answers it waits for: status reports
+// and device attributes, whole, wherever the reads cut them, and nothing
+// that only looks like them.
+TEST(AnswerCount, CountsStatusReportsAndAttributesAcrossReads) {
+  const struct {
+    const char* what;
+    std::vector<std::string> reads;
+    int reports, attributes;
+  } cases[] = {
+      {"one of each", {"\x1b[0n\x1b[?62;4c"}, 1, 1},
+      {"cut anywhere", {"\x1b", "[", "0", "n\x1b[?", "1;2", "c"}, 1, 1},
+      {"among keys and other answers", {"ab\x1b[A\x1b[?1u\x1b[6;20;10t\x1b[0nq\x1b[0n"}, 2, 0},
+      {"a query, and reports that are not all well", {"\x1b[5n\x1b[3n\x1b[0;1n\x1b[12;40R"}, 0, 0},
+      {"attributes without the mark of an answer", {"\x1b[c\x1b[0c\x1b[>1;2c"}, 0, 0},
+      {"an Esc that starts again", {"\x1b[\x1b[0n\x1b\x1b[?6c"}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::terminal::AnswerCount count;
+    for (const auto& read : c.reads) count.feed(read.data(), read.size());
+    EXPECT_EQ(count.statusReports(), c.reports);
+    EXPECT_EQ(count.attributes(), c.attributes);
   }
 }
 
