@@ -3,6 +3,7 @@
 # that install's own, made again into a scratch folder, so that it holds
 # for any prefix, whatever was installed last; the folders of RUNA's own
 # (libexec/runa, share/runa) go too once they are empty, shared ones stay.
+cmake_minimum_required(VERSION 3.25)
 foreach(var RUNA_BUILD RUNA_PREFIX)
   if(NOT IS_ABSOLUTE "${${var}}")
     message(FATAL_ERROR "${var} must be an absolute path")

@@ -1,6 +1,7 @@
 # Writes the page: its template with the style and the loader put in, and
 # before the loader the program's facts and the sizes of the files it
-# loads, as shipped.
+# loads, as shipped; its title and description say what RUNA is.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/about.cmake)
 file(READ ${STYLE} RUNA_STYLE)
 string(STRIP "${RUNA_STYLE}" RUNA_STYLE)
 file(READ ${BOOT} RUNA_BOOT)

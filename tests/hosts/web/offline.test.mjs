@@ -63,6 +63,10 @@ test('the manifest makes the page an installable app', async () => {
   assert.equal(manifest.display, 'standalone');
   assert.equal(manifest.start_url, './');
   assert.ok(manifest.icons.length > 0);
+  // The installed app goes by the page's own name: both from the one
+  // definition of what RUNA is.
+  assert.equal(manifest.name, await page.title());
+  assert.match(manifest.name, /^RUNA — справочная система по лабораторным показателям крови/);
   const session = await page.createCDPSession();
   const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, []);
