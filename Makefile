@@ -54,7 +54,8 @@ build-asan: deps
 # error, where its record is); its status is not make's to report as a
 # failure of the build.
 run: build-run
-	cd $(RUNDIR) && ../runa || true
+	@echo "cd $(RUNDIR) && ../runa"
+	@cd $(RUNDIR) && ../runa || true
 
 # The web page: a static site in build-web/site, compiled with emscripten;
 # the data compiler and the fonts come from the native build in build/.
