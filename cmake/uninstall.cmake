@@ -9,8 +9,14 @@ foreach(var RUNA_BUILD RUNA_PREFIX)
     message(FATAL_ERROR "${var} must be an absolute path")
   endif()
 endforeach()
-set(scratch "${RUNA_BUILD}/uninstall-scratch")
-file(REMOVE_RECURSE "${scratch}")
+# The scratch folder lies outside the build tree, which an uninstall (as
+# root, say) should not change.
+set(temp "$ENV{TMPDIR}")
+if(NOT temp)
+  set(temp /tmp)
+endif()
+string(RANDOM LENGTH 12 tag)
+set(scratch "${temp}/runa-uninstall-${tag}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "DESTDIR=${scratch}"
                         ${CMAKE_COMMAND} --install "${RUNA_BUILD}" --prefix "${RUNA_PREFIX}"
                 OUTPUT_QUIET RESULT_VARIABLE status)
