@@ -84,6 +84,23 @@ TEST(ImageLayout, KittyWithoutACellSizeTakesCellsTwiceAsTallAsWide) {
   EXPECT_FALSE(platform::terminal::placeKitty(80, 1, {}).fits());
 }
 
+// Scaled below the frame's pixels, the captions' 8 x 8 glyphs would lose
+// theirs: such a terminal gets block characters (or their notice) instead.
+TEST(ImageLayout, KittyNeverShrinksTheFrameEither) {
+  // 31 columns of 10 pixels: 310 pixels, less than the frame's 320.
+  EXPECT_FALSE(platform::terminal::placeKitty(31, 40, {10, 20}).fits());
+  const ImagePlacement p = platform::terminal::placeKitty(40, 40, {10, 20});
+  ASSERT_TRUE(p.fits());
+  EXPECT_GE(p.width, 320);
+  // The rows above the last: 12 of 20 pixels hold 320 x 240, 11 too little.
+  EXPECT_TRUE(platform::terminal::placeKitty(200, 13, {10, 20}).fits());
+  EXPECT_FALSE(platform::terminal::placeKitty(200, 12, {10, 20}).fits());
+  // Without a cell size: as many cells as the block characters need.
+  EXPECT_FALSE(platform::terminal::placeKitty(39, 40, {}).fits());
+  EXPECT_FALSE(platform::terminal::placeKitty(200, 15, {}).fits());
+  EXPECT_TRUE(platform::terminal::placeKitty(40, 16, {}).fits());
+}
+
 TEST(ImageLayout, ImageAtMovesTheCursorAndPutsItBack) {
   ImagePlacement p;
   p.column = 4;
