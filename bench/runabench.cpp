@@ -45,19 +45,20 @@ struct Goal {
 std::string bytesText(double bytes) { return fixed(bytes, 0); }
 std::string msText(double seconds) { return fixed(seconds * 1e3, 2); }
 
-// The image benchmark, a program of its own built beside this one.
+// A benchmark that is a program of its own built beside this one (the
+// images, the arrival of a key's sequence after its Esc): what it printed.
 struct ImageFigures {
   bool present = false;
   std::string output;
   int status = 0;
 };
 
-ImageFigures runImageBenchmark() {
+ImageFigures runCompanion(const char* name) {
   ImageFigures images;
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) return images;
-  const fs::path program = self.parent_path() / "runabench-images";
+  const fs::path program = self.parent_path() / name;
   if (!fs::exists(program)) return images;
   images.present = true;
   const std::string command = "'" + program.string() + "' 2>&1";
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
   const PeerRun most = measurePager(mostPager(), setup);
   const HeadlessFigures headless = measureHeadless(RUNA_DATA_DIR);
   const SearchFigures searching = measureSearch(RUNA_DATA_DIR);
-  const ImageFigures images = runImageBenchmark();
+  const ImageFigures images = runCompanion("runabench-images");
+  const ImageFigures arrival = runCompanion("runabench-esc");
 
   std::vector<Table> tables;
   std::vector<Goal> goals;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
       const char* goal;
     } order[] = {{"menu bar move", "at most 120 bytes"}, {"menu rebuild", "at most 2000 bytes"},
                  {"help open", ""},                   {"help close", ""},
-                 {"help close, Esc", ""},             {"topic open", "bytes no more than less"},
+                 {"help close, Esc", "at most 12 ms"},  {"topic open", "bytes no more than less"},
                  {"topic PgDn", "under 4 KB"}};
     for (const auto& [name, goal] : order) row(name, host.actions.at(name), naive.actions.at(name), goal);
     row("topic line down", hostLine, naiveLine, "within 1.1 x less; at most 0.25 ms");
@@ -162,7 +164,8 @@ int main(int argc, char** argv) {
                       " of topics 1 and 3 as it comes in at the bottom of the window.");
     t.notes.push_back("help close, Esc: a lone Esc counts once " +
                       fixed(platform::terminal::kEscapeWait * 1e3, 0) +
-                      " ms have passed without more bytes; the other actions use keys that need no wait. With "
+                      " ms have passed without more bytes (the rest of a key's sequence comes with its Esc: see "
+                      "runabench-esc below); the other actions use keys that need no wait. With "
                       "kitty's keyboard protocol the terminal sends Esc as CSI 27 u once the program asks for it.");
     t.notes.push_back("farewell: " + std::to_string(hf.frames.size()) + " frames (naive " +
                       std::to_string(nf.frames.size()) + "); per segment is all after the first frame over the " +
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
                      host.bigTopic.seconds() < 0.003});
     goals.push_back({"Esc to quiet output under 2 ms (kitty keyboard)", msText(host.kittyEsc.seconds()) + " ms",
                      host.kittyEsc.seconds() < 0.002});
+    const Figure& esc = host.actions.at("help close, Esc");
+    goals.push_back({"a lone Esc without kitty's keyboard protocol, key to quiet: at most 12 ms (median; worst)",
+                     msText(esc.seconds()) + "; " + msText(esc.worstSeconds()) + " ms", esc.worstSeconds() <= 0.012});
   }
 
   // The program as a whole.
@@ -267,7 +273,8 @@ int main(int argc, char** argv) {
     row("resident memory, back at 80 x 25, KB", kb(host.memory.afterShrink), kb(naive.memory.afterShrink),
         kb(less.memory.afterShrink), kb(most.memory.afterShrink), 0, 1, "", "given back: at most 3584 KB");
     row("Esc back (less, most: q), ms", host.actions.at("help close, Esc").seconds(),
-        naive.actions.at("help close, Esc").seconds(), less.quit.seconds(), most.quit.seconds(), 2, 1e3, " ms", "");
+        naive.actions.at("help close, Esc").seconds(), less.quit.seconds(), most.quit.seconds(), 2, 1e3, " ms",
+        "at most 12 ms");
     row("Esc back, kitty keyboard (less, most: q), ms", host.kittyEsc.seconds(), naive.kittyEsc.seconds(),
         less.quit.seconds(), most.quit.seconds(), 2, 1e3, " ms", "under 2 ms");
     const std::string slow = std::to_string(kSlowKeys) + " x Down every " + fixed(kSlowInterval * 1e3, 0) + " ms at " +
@@ -362,6 +369,11 @@ int main(int argc, char** argv) {
                       peer(most, std::to_string(most.memory.largePeak) + ", " + std::to_string(most.memory.afterShrink)),
                       std::to_string(naive.memory.largePeak) + ", " + std::to_string(naive.memory.afterShrink),
                       "given back: at most 3584"});
+    const Figure& esc = host.actions.at("help close, Esc");
+    t.rows.push_back({"a lone Esc back, no kitty keyboard (less, most: q), ms (median; worst)",
+                      msText(esc.seconds()) + "; " + msText(esc.worstSeconds()),
+                      peer(less, msText(less.quit.seconds())), peer(most, msText(most.quit.seconds())),
+                      msText(naive.actions.at("help close, Esc").seconds()), "at most 12"});
     t.rows.push_back({"Esc back, kitty's keyboard protocol (less, most: q), ms", msText(host.kittyEsc.seconds()),
                       peer(less, msText(less.quit.seconds())), peer(most, msText(most.quit.seconds())),
                       msText(naive.kittyEsc.seconds()), "under 2"});
@@ -459,6 +471,9 @@ int main(int argc, char** argv) {
   for (const auto& t : tables) std::printf("%s\n", asText(t).c_str());
   std::printf("%s\n", imageTable.title.c_str());
   for (const auto& line : imageTable.notes) std::printf("  %s\n", line.c_str());
+  const std::string arrivalTitle = "A key's sequence after its Esc (runabench-esc)";
+  std::printf("\n%s\n", arrivalTitle.c_str());
+  std::printf("%s", arrival.present ? arrival.output.c_str() : "runabench-esc is not built here.\n");
   std::printf("\n%s", asText(goalTable).c_str());
 
   // The README's table between its markers, from this run.
@@ -505,6 +520,9 @@ int main(int argc, char** argv) {
     } else {
       out << imageTable.notes.front() << "\n\n";
     }
+    out << "## " << arrivalTitle << "\n\n";
+    if (arrival.present) out << "```\n" << arrival.output << "```\n\n";
+    else out << "runabench-esc is not built here.\n\n";
     out << asMarkdown(goalTable);
     if (!out) {
       std::fprintf(stderr, "runabench: cannot write %s\n", markdown->c_str());

@@ -22,8 +22,13 @@
 namespace platform::terminal {
 
 // How long an Esc waits for the rest of a sequence before it counts as the
-// Esc key (ncurses would wait a whole second).
-inline constexpr double kEscapeWait = 0.035;
+// Esc key (ncurses would wait a whole second). A terminal writes a key's
+// sequence at once, and the rest comes with its Esc in the same read: in
+// a pseudo-terminal, under tmux and screen and over ssh with 50 ms each
+// way, loaded or not, never a byte later (bench/esc_arrival.cpp). The wait
+// is for a line that brings the bytes one by one: at 9,600 baud the rest
+// of the longest usual sequence (ESC ESC [ 2 1 ; 5 ~) takes 7.3 ms.
+inline constexpr double kEscapeWait = 0.008;
 
 // How long the rest of a sequence that can be no key (the head of a
 // terminal's answer, a string) is waited for, from its first byte: a

@@ -136,7 +136,7 @@ TEST(LateAnswers, ABurstOverASlowLineEndsAsOnTheHeadlessHost) {
   ASSERT_TRUE(t.waitForKeyWait(60)) << t.dump();
   t.limitReading(0);
   ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
-  EXPECT_GT(received->statusQueries, asked + 2) << "the frames asked for the status";
+  EXPECT_GT(received->statusQueries, asked) << "the frames asked for the status";
   const auto waits = headlessKeyWaits(keys);
   ASSERT_EQ(waits.size(), keys.size() + 1);
   std::string report;

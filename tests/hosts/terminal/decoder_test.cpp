@@ -371,10 +371,10 @@ TEST(KeyDecoder, ALoneEscWaitsOnlyBriefly) {
   EXPECT_TRUE(keys.empty());
   ASSERT_TRUE(decoder.deadline());
   EXPECT_GT(*decoder.deadline(), 10.0);
-  EXPECT_LT(*decoder.deadline(), 10.05);
-  decoder.expire(10.01, keys);
+  EXPECT_LE(*decoder.deadline(), 10.012);
+  decoder.expire(10.0 + kEscapeWait / 2, keys);
   EXPECT_TRUE(keys.empty());
-  decoder.expire(10.05, keys);
+  decoder.expire(10.0 + kEscapeWait, keys);
   EXPECT_EQ(show(keys), show({ch(27)}));
   EXPECT_FALSE(decoder.deadline());
 }
@@ -397,7 +397,7 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
     double t = 0;
     for (const auto& part : c.parts) {
       decoder.feed(part, t, keys);
-      t += 0.005;
+      t += kEscapeWait / 4;
       decoder.expire(t, keys);
     }
     EXPECT_EQ(show(keys), show(c.keys)) << c.parts.size();
