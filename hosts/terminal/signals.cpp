@@ -47,6 +47,11 @@ struct Shared {
   int fd = -1, input = -1;
   termios modes{};
   bool haveModes = false;
+  // The terminal the keys come from, where it is another one than the
+  // screen's: its modes go in before its descriptor, which the handlers
+  // look at first.
+  termios keysModes{};
+  std::atomic<int> keysFd{-1};
   int wakeRead = -1, wakeWrite = -1;
   // Two buffers: the host fills the one not in use, then switches.
   std::array<std::array<char, kRestoreSize>, 2> restore{};
@@ -125,6 +130,7 @@ extern "C" void onEnding(int signal) {
   if (shared.haveModes) {
     takeOwedAnswers();
     ::tcsetattr(shared.fd, TCSANOW, &shared.modes);
+    if (const int keys = shared.keysFd.load(); keys >= 0) ::tcsetattr(keys, TCSANOW, &shared.keysModes);
   }
   // The handler was installed to run once: the default action now ends
   // the program, and the parent sees the signal itself.
@@ -181,6 +187,7 @@ SignalGuard::~SignalGuard() {
   shared.haveModes = false;
   shared.owed.store(0);
   shared.input = -1;
+  shared.keysFd.store(-1);
   ::close(shared.wakeRead);
   ::close(shared.wakeWrite);
   shared.wakeRead = shared.wakeWrite = -1;
@@ -209,6 +216,12 @@ void SignalGuard::setRestoreBytes(std::string_view bytes) {
 void SignalGuard::setOwedAnswers(bool attributes, int statusReports, double until) {
   shared.owedUntil.store(static_cast<std::int64_t>(until * 1e9));
   shared.owed.store((statusReports > 0 ? statusReports * 2 : 0) + (attributes ? 1 : 0));
+}
+
+void SignalGuard::setInputTerminal(int fd, const termios& modes) {
+  shared.keysFd.store(-1);
+  shared.keysModes = modes;
+  shared.keysFd.store(fd);
 }
 
 void SignalGuard::setChildGroup(int group) { shared.childGroup.store(group); }

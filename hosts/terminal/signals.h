@@ -44,6 +44,9 @@ class SignalGuard {
   // how many status reports; `until` is when they stop counting (monotonic
   // seconds). Safe to call while the handlers may run.
   void setOwedAnswers(bool attributes, int statusReports, double until);
+  // The terminal the keys come from, where it is not the one the screen is
+  // on, and the modes it is to be given back.
+  void setInputTerminal(int fd, const termios& modes);
   // A process group the program has started and is waiting for (0: none);
   // a signal that ends the program ends it too, so nothing is left behind.
   void setChildGroup(int group);

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,23 @@ struct Size {
   int xPixels = 0, yPixels = 0;  // 0 where the terminal does not say
 };
 
+// Whether two descriptors lead to the same terminal.
+bool sameTerminal(int a, int b) {
+  struct stat first {}, second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
+// The modes the screen library gives the terminal it draws on, for the
+// input side of another one: each byte at once, nothing echoed, no signal
+// and no translation from any key.
+termios rawInput(termios modes) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 std::optional<Size> terminalSize(int fd) {
   winsize ws{};
   if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
@@ -63,9 +81,15 @@ constexpr double kImageBytesPerSecond = 2e6;
 TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   if (!::isatty(in_) || !::isatty(out_)) throw NoTerminal(NoTerminal::Reason::NotATerminal);
   if (::tcgetattr(out_, &modes_) != 0) throw NoTerminal(NoTerminal::Reason::NoModes);
+  // The keys may come from another terminal than the one the screen is on
+  // (the output sent elsewhere): the screen library sets up only the one
+  // it draws on, so the host sets up the other's input itself.
+  separateInput_ = !sameTerminal(in_, out_);
+  if (separateInput_ && ::tcgetattr(in_, &inputModes_) != 0) throw NoTerminal(NoTerminal::Reason::NoModes);
   // The handlers go in before ncurses starts, so that ncurses leaves
   // resizing and ending signals to the host.
   signals_.emplace(out_, modes_, in_);
+  if (separateInput_) signals_->setInputTerminal(in_, inputModes_);
   auto printer = std::make_unique<LpPrinter>(options_.jobTitle, "/dev/lp0", "lp", kPrinterTimeout / options_.clockRate);
   // A signal that ends the program ends a spooler still at work too.
   printer->onSpooler([this](int group) {
@@ -85,14 +109,18 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
     signals_.reset();
     throw NoTerminal(NoTerminal::Reason::UnknownType);
   }
+  setInputModes();
   fitScreen();
   signals_->setRestoreBytes(restoreBytes());
   // The terminal is asked once what it can do; the first frame does not
   // wait for its answers (block characters and the Esc wait serve until
   // they come, and a terminal that never answers costs nothing).
+  // A terminal the keys do not come from is asked nothing: its answers
+  // would wait in its own input, which nobody reads, for its shell.
+  if (separateInput_) answersOpen_ = false;
   answersSentAt_ = realTime();
   publishOwedAnswers();
-  writeOut(startQueriesFor(screen_->typeName(), screen_->colours()));
+  if (!separateInput_) writeOut(startQueriesFor(screen_->typeName(), screen_->colours()));
 }
 
 // The answers the terminal still owes, and until when they count: the
@@ -113,6 +141,12 @@ TerminalHost::OwedAnswers TerminalHost::owedAnswers() const {
 void TerminalHost::publishOwedAnswers() {
   const OwedAnswers owed = owedAnswers();
   signals_->setOwedAnswers(owed.attributes, owed.reports, owed.until);
+}
+
+void TerminalHost::setInputModes() {
+  if (!separateInput_) return;
+  const termios raw = rawInput(inputModes_);
+  ::tcsetattr(in_, TCSANOW, &raw);
 }
 
 // Acts on the answers to the start-up queries as they come in: the keyboard
@@ -254,6 +288,7 @@ void TerminalHost::close() {
     screen_.reset();
   }
   ::tcsetattr(out_, TCSANOW, &modes_);
+  if (separateInput_) ::tcsetattr(in_, TCSANOW, &inputModes_);
   if (signals_) {
     signals_->disarm();
     signals_.reset();
@@ -398,7 +433,10 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
   }
   if (ready > 0 && (fds[1].revents & POLLIN) && signals_->takeRedraw()) {
     // Modes first: keys typed after a continue must work at once.
-    if (signals_->takeContinued()) screen_->resumeModes();
+    if (signals_->takeContinued()) {
+      screen_->resumeModes();
+      setInputModes();
+    }
     redrawAll();
   }
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput(realTime());

@@ -122,6 +122,7 @@ class TerminalHost : public Host {
   OwedAnswers owedAnswers() const;
   void publishOwedAnswers();
   std::string restoreBytes() const;
+  void setInputModes();
   // Images of the graphics screen, where the terminal shows them.
   void chooseImages();
   bool showsPixels() const;
@@ -132,6 +133,10 @@ class TerminalHost : public Host {
   Options options_;
   int in_ = 0, out_ = 1;
   termios modes_{};
+  // The keys come from another terminal than the screen's, whose modes
+  // the host sets (setInputModes) and gives back itself.
+  bool separateInput_ = false;
+  termios inputModes_{};
   std::optional<SignalGuard> signals_;
   std::optional<CursesScreen> screen_;
   TerminalAnswers answers_;

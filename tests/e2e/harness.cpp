@@ -101,9 +101,13 @@ Terminal::Terminal(TerminalOptions options)
   const std::string termVariable = "TERM=" + options_.type;
   const std::string pathVariable = "PATH=" + options_.path;
   const std::string directory = directory_.string();
+  int keysSlave = -1;
+  if (options_.separateInput && ::openpty(&keysMaster_, &keysSlave, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
+    if (keysSlave >= 0 && ::dup2(keysSlave, 0) < 0) ::_exit(126);
     // The program gets a plain environment: the terminal type and no more.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -130,6 +134,8 @@ Terminal::Terminal(TerminalOptions options)
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (keysSlave >= 0) ::close(keysSlave);
+  if (keysMaster_ < 0) keysMaster_ = master_;
 }
 
 Terminal::~Terminal() {
@@ -138,6 +144,7 @@ Terminal::~Terminal() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
+  if (keysMaster_ >= 0 && keysMaster_ != master_) ::close(keysMaster_);
   if (master_ >= 0) ::close(master_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
@@ -153,9 +160,9 @@ winsize Terminal::windowSize(int columns, int rows) const {
 
 void Terminal::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(keysMaster_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      pollfd p{master_, POLLOUT, 0};
+      pollfd p{keysMaster_, POLLOUT, 0};
       ::poll(&p, 1, 100);
       continue;
     }
@@ -179,7 +186,7 @@ void Terminal::sendDue() {
 std::size_t Terminal::unread() const {
   // The program's side, opened for a moment: held open, it would keep the
   // terminal from seeing the program close it.
-  const char* name = master_ >= 0 ? ::ptsname(master_) : nullptr;
+  const char* name = keysMaster_ >= 0 ? ::ptsname(keysMaster_) : nullptr;
   const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
   int n = 0;
   if (slave < 0) return 0;
@@ -390,6 +397,7 @@ void Terminal::reportSize(int columns, int rows) {
 
 void Terminal::hangUp() {
   ::close(master_);
+  if (keysMaster_ == master_) keysMaster_ = -1;
   master_ = -1;
   eof_ = true;
 }
@@ -503,6 +511,12 @@ termios Terminal::modes() const {
 }
 
 void Terminal::setModes(const termios& modes) { ::tcsetattr(master_, TCSANOW, &modes); }
+
+termios Terminal::inputModes() const {
+  termios t{};
+  ::tcgetattr(keysMaster_, &t);
+  return t;
+}
 
 std::string utf8(std::u32string_view text) {
   std::string out;

@@ -81,6 +81,10 @@ struct TerminalOptions {
   // libvterm's answers go back this many seconds after the query is read,
   // as from a terminal at the end of a long line (0: at once).
   double answerDelay = 0;
+  // The keys come from a terminal of their own: standard input is another
+  // pseudo-terminal than the screen's, as when the output is sent to
+  // another terminal. send() types on it.
+  bool separateInput = false;
   // The size of a cell in pixels, given with the window size as graphical
   // terminals do (0: not given, as by most pseudo-terminals).
   int cellWidth = 0, cellHeight = 0;
@@ -177,6 +181,9 @@ class Terminal {
   std::pair<int, int> cursor() const;
   int bells() const { return bells_; }
   termios modes() const;
+  // The modes of the terminal the keys come from (the screen's, unless the
+  // options gave the keys one of their own).
+  termios inputModes() const;
   // Sets the terminal's modes, as a shell does for its own prompt.
   void setModes(const termios& modes);
   const std::filesystem::path& directory() const { return directory_; }
@@ -197,6 +204,8 @@ class Terminal {
   std::unique_ptr<runatest::TempDir> fresh_;
   std::filesystem::path directory_;
   int master_ = -1;
+  // Where the keys are typed: the screen's terminal, or one of their own.
+  int keysMaster_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;
   rusage usage_{};
