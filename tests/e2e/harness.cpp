@@ -159,6 +159,8 @@ winsize Terminal::windowSize(int columns, int rows) const {
 }
 
 void Terminal::send(std::string_view bytes) {
+  readBeforeSend_ = programRead();
+  lastSend_ = bytes.size();
   while (!bytes.empty()) {
     const ssize_t n = ::write(keysMaster_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -167,6 +169,7 @@ void Terminal::send(std::string_view bytes) {
       continue;
     }
     if (n <= 0) return;
+    typed_ += static_cast<std::size_t>(n);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
@@ -183,16 +186,14 @@ void Terminal::sendDue() {
   }
 }
 
-std::size_t Terminal::unread() const {
-  // The program's side, opened for a moment: held open, it would keep the
-  // terminal from seeing the program close it.
-  const char* name = keysMaster_ >= 0 ? ::ptsname(keysMaster_) : nullptr;
-  const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-  int n = 0;
-  if (slave < 0) return 0;
-  if (::ioctl(slave, FIONREAD, &n) != 0) n = 0;
-  ::close(slave);
-  return static_cast<std::size_t>(n);
+std::size_t Terminal::programRead() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/io");
+  for (std::string name; in >> name;) {
+    std::size_t value = 0;
+    in >> value;
+    if (name == "rchar:") return value;
+  }
+  return 0;
 }
 
 void Terminal::feed(const char* bytes, std::size_t length) {

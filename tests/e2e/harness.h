@@ -102,8 +102,14 @@ class Terminal {
   // Sends bytes `delay` seconds from now, as a terminal whose answers come
   // late over a link; they go while the program's output is read.
   void sendLater(std::string bytes, double delay);
-  // How many of the bytes sent the program has not read yet.
-  std::size_t unread() const;
+  // How many bytes send() has typed so far, answers given late included.
+  std::size_t typed() const { return typed_; }
+  // Whether the program has read as many bytes since the last send() as it
+  // sent (where it reads nothing else meanwhile, the bytes of that send).
+  bool lastSendRead() const { return programRead() - readBeforeSend_ >= lastSend_; }
+  // How many bytes the program has read in all, from the terminal and
+  // from files (the kernel's count, /proc/PID/io).
+  std::size_t programRead() const;
   // Reads the program's output until `done` holds or `seconds` pass;
   // returns whether it holds.
   bool waitUntil(const std::function<bool()>& done, double seconds = 10);
@@ -224,6 +230,7 @@ class Terminal {
   int owedAtExit_ = 0;
   int statusQueries_ = 0;
   std::string queryTail_;
+  std::size_t typed_ = 0, readBeforeSend_ = 0, lastSend_ = 0;
 
   friend struct Callbacks;
 };

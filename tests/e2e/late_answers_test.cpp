@@ -2,6 +2,7 @@
 // status report the host asks after each frame may come while an Esc waits
 // for the rest of a sequence. Esc then another key must stay two keys.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <string>
@@ -31,15 +32,22 @@ void until(Terminal& t, double at) {
   while (seconds() < at) t.waitUntil([] { return false; }, at - seconds());
 }
 
-// Whether the program takes all that was sent (within a generous limit),
-// looked at every millisecond.
-bool readByTheProgram(Terminal& t) {
+// Whether the program takes all that was typed since it had read `read`
+// bytes in all with `typed` typed (within a generous limit), looked at
+// every millisecond. Between those points it reads nothing but the
+// terminal.
+bool readByTheProgram(Terminal& t, std::size_t read, std::size_t typed) {
   const double limit = seconds() + 5;
-  while (t.unread() != 0) {
+  while (t.programRead() - read < t.typed() - typed) {
     if (seconds() > limit) return false;
     t.waitUntil([] { return false; }, 0.001);
   }
   return true;
+}
+
+bool waitsInPoll(const Terminal& t) {
+  const auto call = t.systemCall();
+  return !call.empty() && call[0] == std::to_string(SYS_ppoll);
 }
 
 // As found with the Esc's wait of 35 ms: answers 30 ms late, in a topic
@@ -71,13 +79,16 @@ TEST(LateAnswers, EscThenAKeyStayTwoKeysWhenAnAnswerComesBetween) {
     keys.push_back(charKey(13));
     ASSERT_TRUE(t.waitUntil([&] { return inTopic(t); })) << t.dump();
     ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+    // The answer to the topic's frame went last: once it is read, all is.
+    ASSERT_TRUE(t.waitUntil([&] { return t.lastSendRead(); }));
     const int asked = received->statusQueries;
+    const std::size_t read = t.programRead(), typed = t.typed();
     t.send("\x1b[B");
     const double down = seconds();
     until(t, down + 0.005 * scale);
     t.send("\x1b");
     // From when the program has read the Esc: it cannot have read it later.
-    ASSERT_TRUE(readByTheProgram(t));
+    ASSERT_TRUE(readByTheProgram(t, read, typed));
     const double esc = seconds();
     until(t, esc + 0.050 * scale);
     t.send("\x1b[A");
@@ -128,9 +139,13 @@ TEST(LateAnswers, ABurstOverASlowLineEndsAsOnTheHeadlessHost) {
   t.limitReading(9600);
   const double gap = platform::terminal::kEscapeWait + 0.005;
   for (const Key& k : burst) {
+    // Counted from a moment when the program waits in ppoll(2): it reads
+    // no file then (some keys open a topic's).
+    ASSERT_TRUE(t.waitUntil([&] { return waitsInPoll(t) && t.lastSendRead(); }, 10)) << t.dump();
+    const std::size_t read = t.programRead(), typed = t.typed();
     t.send(k.bytes);
     keys.push_back(k.key);
-    ASSERT_TRUE(readByTheProgram(t));
+    ASSERT_TRUE(readByTheProgram(t, read, typed));
     until(t, seconds() + gap);
   }
   ASSERT_TRUE(t.waitForKeyWait(60)) << t.dump();
