@@ -148,17 +148,16 @@ window.runaBoot = (() => {
 
   // The program: its glue script and its machine code, compiled as soon as
   // it is all here.
-  const glue = load('runa.js', parts.program);
-  const code = load('runa.wasm', parts.program);
-  const program = Promise.all([glue, code]).then(async ([script, wasm]) => {
-    parts.program.done = true;
-    show();
-    let module;
+  // Each begun as soon as it is here: the machine code compiled, the glue
+  // script run.
+  const code = load('runa.wasm', parts.program).then(async (wasm) => {
     try {
-      module = await WebAssembly.compile(wasm);
+      return await WebAssembly.compile(wasm);
     } catch (e) {
       throw new LoadFailure('runa.wasm', 'файл повреждён');
     }
+  });
+  const glue = load('runa.js', parts.program).then(async (script) => {
     const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
     await new Promise((resolve, reject) => {
       const element = document.createElement('script');
@@ -169,7 +168,13 @@ window.runaBoot = (() => {
     });
     URL.revokeObjectURL(url);
     if (typeof window.createRuna !== 'function') throw new LoadFailure('runa.js', 'файл повреждён');
-    return { createRuna: window.createRuna, module };
+    return window.createRuna;
+  });
+  const program = Promise.all([glue, code]).then(([createRuna, module]) => {
+    parts.program.done = true;
+    show();
+    performance.mark('runa-program-ready');
+    return { createRuna, module };
   });
   program.catch(programFailed);
 

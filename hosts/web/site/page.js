@@ -112,6 +112,7 @@ async function start() {
       return {};
     },
   });
+  performance.mark('runa-created');
   screen.attach(runa);
   keys.attach(runa);
   disk = new Disk(runa.FS, DIR, { facts, notices, link: $('log-link'), box: $('log') });
