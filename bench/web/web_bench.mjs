@@ -317,11 +317,13 @@ async function pictures(browser) {
   const { context, page } = await freshPage(browser);
   await page.evaluateOnNewDocument(() => {
     window.frameTimes = [];
-    window.addEventListener('DOMContentLoaded', () =>
-      document.getElementById('canvas').addEventListener('runa-frame', (e) =>
-        window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
-      ),
-    );
+    // The captions are read once a picture pauses, after its frame.
+    for (const kind of ['runa-frame', 'runa-text'])
+      document.addEventListener(
+        kind,
+        (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
+        true,
+      );
   });
   await page.goto(await siteAddress());
   await page.waitForFunction(() => window.frameTimes.some(([, last]) => last), { timeout: 30000, polling: 50 });

@@ -19,7 +19,8 @@ struct BrowserKey {
 };
 
 // The PC key for a press; none for a key that means nothing to the PC (a
-// modifier alone, a character CP866 lacks, a dead key).
+// modifier alone, a character CP866 lacks, a dead key) or that stays the
+// browser's (F11 for full screen, F12 for its tools, with any modifier).
 std::optional<KeyEvent> mapKey(const BrowserKey& press);
 
 }  // namespace platform::web

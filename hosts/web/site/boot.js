@@ -225,6 +225,7 @@ window.runaBoot = (() => {
   return {
     facts,
     program,
+    glue,
     data: fetchData(),
     fetchData,
     failed,

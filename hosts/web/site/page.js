@@ -100,15 +100,17 @@ function failed(e) {
   boot.failed(new Error(`Программу не удалось запустить: ${e && e.message ? e.message : e}.`));
 }
 
+// The glue is made ready while the machine code may still be compiling.
 async function start() {
-  const { createRuna, module } = await boot.program;
+  const createRuna = await boot.glue;
   runa = await createRuna({
     page,
-    // The program was compiled while the page loaded.
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(module, imports)
+      // A program that did not come is the loader's to say.
+      boot.program
+        .then(({ module }) => WebAssembly.instantiate(module, imports))
         .then((instance) => receive(instance))
-        .catch(failed);
+        .catch((e) => boot.failure || failed(e));
       return {};
     },
   });
@@ -120,7 +122,7 @@ async function start() {
 }
 
 // A program that did not come has said so already.
-boot.program.then(() => start().catch(failed), () => {});
+boot.glue.then(() => start().catch((e) => boot.failure || failed(e)), () => {});
 
 // Once everything has come (and so does not compete with the program and
 // its texts for the network), the site is kept for offline use.

@@ -6,6 +6,8 @@
 // size. The screen's text lies invisible over it, for selection and for
 // screen readers, which hear what changed for a person.
 const TEXT_SIZE = 16384;
+// A picture that has drawn no frame for this long has paused.
+const SETTLE_MS = 50;
 
 export class Screen {
   constructor({ frame, canvas, textLayer, live, facts }) {
@@ -18,12 +20,16 @@ export class Screen {
     frame.height = this.height;
     this.frameContext = frame.getContext('2d', { alpha: false });
     this.canvas = canvas;
+    this.box = canvas.parentElement;
     this.context = canvas.getContext('2d', { alpha: false });
     this.upscaled = document.createElement('canvas');
     this.textLayer = textLayer;
     this.live = live;
     this.memory = new Uint8Array(this.memorySize);
     this.graphics = 0;
+    // The frame last drawn on the canvas, whose text the layer shows.
+    this.drawn = new Uint8Array(this.memorySize);
+    this.drawnGraphics = 0;
     // The frame a screen reader was last told of.
     this.spokenMemory = null;
     this.spokenGraphics = 0;
@@ -88,15 +94,35 @@ export class Screen {
     this.nextFrame();
     const runa = this.runa;
     runa.HEAPU8.set(this.memory, this.scratch);
+    this.drawn.set(this.memory);
+    this.drawnGraphics = this.graphics;
     runa._runa_draw(this.scratch, this.graphics, this.blinkOn ? 1 : 0, this.pixels);
     const bytes = new Uint8ClampedArray(runa.HEAPU8.buffer, this.pixels, this.width * this.height * 4);
     this.frameContext.putImageData(new ImageData(bytes, this.width, this.height), 0, 0);
-    this.paint();
     this.frames++;
+    clearTimeout(this.settling);
+    if (this.graphics && this.frames > 1) {
+      // A picture drawing itself (up to 150 frames a second): each frame
+      // shown as its own pixels scaled by the browser, and once it pauses,
+      // the last one crisp on the canvas, with its captions read back from
+      // its pixels. Doing all of it for every frame would slow the picture
+      // down.
+      this.box.classList.add('moving');
+      this.settling = setTimeout(() => this.settle(), SETTLE_MS);
+    } else {
+      this.settle();
+    }
     if (this.frames === 1) performance.mark('runa-first-frame');
-    this.showText();
-    this.keepBlinking(runa._runa_blinking(this.scratch, this.graphics) !== 0);
     this.canvas.dispatchEvent(new CustomEvent('runa-frame', { detail: { frame: this.frames, time: performance.now() } }));
+  }
+
+  // The frame drawn last, crisp, and its text.
+  settle() {
+    this.paint();
+    this.box.classList.remove('moving');
+    this.showText();
+    this.keepBlinking(this.runa._runa_blinking(this.scratch, this.drawnGraphics) !== 0);
+    this.canvas.dispatchEvent(new CustomEvent('runa-text', { detail: { frame: this.frames, time: performance.now() } }));
   }
 
   // The frame on the canvas, whose own pixels are the device's.
@@ -136,7 +162,7 @@ export class Screen {
 
   showText() {
     const runa = this.runa;
-    const length = runa._runa_text(this.scratch, this.graphics, this.textOut, TEXT_SIZE);
+    const length = runa._runa_text(this.scratch, this.drawnGraphics, this.textOut, TEXT_SIZE);
     const rows = runa.UTF8ToString(this.textOut, length).split('\n');
     const changed = [];
     for (let r = 0; r < this.rows; r++) {
@@ -156,14 +182,14 @@ export class Screen {
     const runa = this.runa;
     if (this.spokenMemory) {
       runa.HEAPU8.set(this.spokenMemory, this.previous);
-      const length = runa._runa_spoken(this.previous, this.spokenGraphics, this.scratch, this.graphics, this.textOut, TEXT_SIZE);
+      const length = runa._runa_spoken(this.previous, this.spokenGraphics, this.scratch, this.drawnGraphics, this.textOut, TEXT_SIZE);
       const said = runa.UTF8ToString(this.textOut, length);
       if (said !== '') this.live.textContent = said;
     } else {
       this.spokenMemory = new Uint8Array(this.memorySize);
     }
-    this.spokenMemory.set(this.memory);
-    this.spokenGraphics = this.graphics;
+    this.spokenMemory.set(this.drawn);
+    this.spokenGraphics = this.drawnGraphics;
   }
 
   keepBlinking(blinking) {

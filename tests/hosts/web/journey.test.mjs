@@ -47,11 +47,12 @@ describe('journeys', { concurrency: true }, () => {
           // opening picture's last caption: caught on its way down to the
           // canvas, by a listener there before the page's first frame.
           window.frameTimes = [];
-          document.addEventListener(
-            'runa-frame',
-            (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
-            true,
-          );
+          for (const kind of ['runa-frame', 'runa-text'])
+            document.addEventListener(
+              kind,
+              (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
+              true,
+            );
         }),
     });
     // No key: the opening picture runs its whole course at the PC's pace;
