@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "pc/file_lock.h"
 #include "pc/run_error.h"
 
 namespace platform {
@@ -57,17 +58,6 @@ UniqueFd openOrCreate(const std::filesystem::path& path, int flags) {
   // Still nothing there: a link that points nowhere.
   if (!fd && errno == ENOENT) errno = EEXIST;
   return fd;
-}
-
-// Holds the file locked against every other copy of the program until it
-// is closed, from the look at its end to the last byte written, so that
-// copies appending at the same time write one after another, whole. A
-// file system without locks is written unlocked, as before.
-void lockWhole(int fd) {
-  int locked;
-  do locked = ::flock(fd, LOCK_EX);
-  while (locked != 0 && errno == EINTR);
-  if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) raiseFileError(errno);
 }
 
 // Puts the file's position at its end, before the end-of-file marks that
@@ -171,10 +161,18 @@ int FileTable::openAppend(std::string_view name) {
   e.path = path;
   // From here the keeper holds the file: a failure below still lets it go.
   try {
-    // Read too: the end-of-file marks are looked for before writing.
-    e.fd = openOrCreate(path, O_RDWR);
+    // Read too: the end-of-file marks are looked for before writing. Every
+    // write goes to the file's end as it is then (O_APPEND), wherever
+    // another copy has moved it: copies that write unlocked still never
+    // write over one another.
+    e.fd = openOrCreate(path, O_RDWR | O_APPEND);
     if (!e.fd) raiseFileError(errno);
-    lockWhole(e.fd.get());
+    // Held locked against every other copy of the program until it is
+    // closed, from the look at its end to the last byte written, so that
+    // copies appending at the same time write one after another, whole.
+    // Unlocked (a file system without locks, or a copy that never lets
+    // go), the record is written all the same, in one write.
+    lockWithin(e.fd.get(), lockWait);
     positionForAppending(e.fd.get());
   } catch (...) {
     e.fd.reset();

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/file_lock.h"
+
 namespace platform {
 
 // The run-time error that a failed file operation raises, from the
@@ -67,6 +69,9 @@ class FileTable {
   std::filesystem::path directory = ".";
   // The host's keeper of the files, where it has one.
   FileKeeper* keeper = nullptr;
+  // How long a file opened for appending waits for another copy of the
+  // program to let go of it (seconds).
+  double lockWait = kLockWait;
 
   // Opens `name` for access by records of `recordLength` bytes and gives
   // its file number. Reading and writing are asked for; a file that may
@@ -83,7 +88,9 @@ class FileTable {
   // and is kept. A file that cannot be opened for writing raises the error
   // of its cause; a FIFO or a socket is error 75, as for open(). The file
   // stays locked (flock, exclusive) from before the look at its end until
-  // it is closed: other copies of the program append after it, whole.
+  // it is closed: other copies of the program append after it, whole. A
+  // copy that holds it for longer than `lockWait` is given up on: the file
+  // is then written unlocked, each write at its end as it stands.
   int openAppend(std::string_view name);
 
   // Record k of a file opened for records: its bytes from offset

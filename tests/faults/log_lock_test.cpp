@@ -1,6 +1,7 @@
 // Copies of the program failing at the same time in the same folder: each
 // holds the log locked from its look at the log's end until its record is
-// written, so the records follow one another whole, however many there are.
+// written, so the records follow one another whole, however many there are;
+// and a copy that never lets go of the log keeps no other from its record.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -107,6 +108,13 @@ class OtherCopy {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Whether it holds the lock still: no one else can take it.
+  bool holds(const fs::path& log) const {
+    const int other = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (other >= 0) ::close(other);
+    return fd_ >= 0 && taken;
+  }
 
  private:
   int fd_;
@@ -155,6 +163,32 @@ TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {
   ASSERT_EQ(log.substr(0, begun.size() + ended.size()), begun + ended);
   std::string problem;
   EXPECT_EQ(wholeRecords(log.substr(begun.size() + ended.size()), problem), 1) << problem;
+}
+
+// Another copy stopped or hung with the log locked never lets go: the
+// failing copy waits for it a few seconds only, then writes its record as
+// on a file system without locks, whole, after what the other had written;
+// it ends with its error, and the other still holds its lock.
+TEST(LogLock, AHolderThatNeverLetsGoDelaysTheRecordButDoesNotKeepIt) {
+  SharedFolder folder;
+  Terminal t(folder.options());
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  OtherCopy other(folder.log());
+  const std::string begun = "the other copy's record, cut short\r\n";
+  other.write(begun);
+  t.send("\r");
+  ASSERT_TRUE(t.waitUntil([&] { return waitingForLock(folder.log(), {t.pid()}) == 1; }, 30))
+      << "the program never waited for the log\n" << t.dump();
+  // A generous safety net: the wait it ends is a few seconds.
+  const auto status = t.waitExit(60);
+  ASSERT_TRUE(status) << "the program still waits for the log";
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 63);
+  EXPECT_TRUE(other.holds(folder.log()));
+  const std::string log = readAll(folder.log());
+  ASSERT_EQ(log.substr(0, begun.size()), begun);
+  std::string problem;
+  EXPECT_EQ(wholeRecords(log.substr(begun.size()), problem), 1) << problem;
 }
 
 // Eight copies fail while another holds the log; once it lets go, all eight

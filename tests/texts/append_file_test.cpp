@@ -1,7 +1,10 @@
 // A file opened for appending, as the diagnostic log is: created when
 // missing, written from its end over the end-of-file marks that end it,
 // and failing with the PC's errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -62,6 +65,30 @@ TEST_F(Appending, WritingStartsOverTheEndOfFileMarksThatEndTheFile) {
     append("log.err", "new");
     EXPECT_EQ(readFile(dir / "log.err"), c.kept + "new") << c.what;
   }
+}
+
+// Another copy of the program that holds the file locked and never lets go
+// (stopped, or hung): it is waited for a while, then the file is written
+// unlocked, each write at the file's end as it stands then, so that copies
+// that gave up on the same holder, and the holder itself, never write over
+// one another's records.
+TEST_F(Appending, AHolderThatNeverLetsGoIsGivenUpOnAndNoRecordIsWrittenOver) {
+  writeFile(dir / "log.err", "old\r\n");
+  const int holder = ::open((dir / "log.err").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  platform::FileTable other;
+  other.directory = dir.path();
+  for (platform::FileTable* t : {&table, &other}) t->lockWait = 0.2;
+  const int mine = table.openAppend("log.err");
+  const int theirs = other.openAppend("log.err");
+  table.write(mine, "mine\r\n");
+  other.write(theirs, "theirs\r\n");
+  ASSERT_EQ(::write(holder, "holder's\r\n", 10), 10);
+  table.close(mine);
+  other.close(theirs);
+  ::close(holder);
+  EXPECT_EQ(readFile(dir / "log.err"), "old\r\nmine\r\ntheirs\r\nholder's\r\n");
 }
 
 TEST_F(Appending, AFileIsUsedOnlyTheWayItWasOpened) {
