@@ -64,6 +64,15 @@ bool TerminalAnswers::takeControl(std::string_view parameters, char final) {
     ++answers_.statusReports;
     return true;
   }
+  if (final == 'R' && cursorAsked_) {
+    const auto fields = split(parameters, ';');
+    const int row = fields.size() == 2 ? number(fields[0]) : -1;
+    const int column = fields.size() == 2 ? number(fields[1]) : -1;
+    if (row <= 0 || column <= 0) return false;
+    cursorAsked_ = false;
+    answers_.cursor = ImageAnswers::Place{row, column};
+    return true;
+  }
   if (final == 't') {
     // The size of a cell in pixels: ESC [ 6 ; height ; width t.
     const auto fields = split(parameters, ';');

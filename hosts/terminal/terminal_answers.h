@@ -60,7 +60,18 @@ struct ImageAnswers {
   std::optional<int> keyboardFlags;
   // Status reports that came ("all is well", ESC [ 0 n), counted.
   int statusReports = 0;
+  // Where the cursor stood when a position report was asked for (rows and
+  // columns from 1), when the report came.
+  struct Place {
+    int row = 0, column = 0;
+  };
+  std::optional<Place> cursor;
 };
+
+// Asks where the cursor stands once it has been sent as far right and down
+// as the screen goes: the answer (ESC [ rows ; columns R) is the size of a
+// terminal that does not tell it otherwise.
+inline constexpr std::string_view kSizeQuery = "\x1b[9999;9999H\x1b[6n";
 
 // The terminal's answers, read from the control sequences and strings that
 // the key decoder finds to be no key: an answer is never taken for a key,
@@ -71,6 +82,10 @@ class TerminalAnswers {
   // bytes and its end); whether it was one of the answers.
   bool take(std::string_view sequence);
 
+  // A cursor position report has been asked for: the next one is its
+  // answer (one that comes unasked says nothing).
+  void expectCursorReport() { cursorAsked_ = true; }
+
   // The device attributes answer, the last one asked for, is in.
   bool settled() const { return answers_.deviceAttributes; }
   const ImageAnswers& answers() const { return answers_; }
@@ -78,6 +93,7 @@ class TerminalAnswers {
  private:
   bool takeControl(std::string_view parameters, char final);
   ImageAnswers answers_;
+  bool cursorAsked_ = false;
 };
 
 // Whether the host should still wait for the answers to queries sent at

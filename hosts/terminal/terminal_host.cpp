@@ -120,7 +120,37 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   if (separateInput_) answersOpen_ = false;
   answersSentAt_ = realTime();
   publishOwedAnswers();
-  if (!separateInput_) writeOut(startQueriesFor(screen_->typeName(), screen_->colours()));
+  if (separateInput_) return;
+  // A terminal that gives no size (0 x 0, as a serial line or some ptys
+  // do) is asked for it, and the first frame waits for the answer: the
+  // terminfo entry's size is only a guess, and a wrong one would show the
+  // notice for a screen too small. Its answer comes before the device
+  // attributes, which end the queries.
+  std::string queries = startQueriesFor(screen_->typeName(), screen_->colours());
+  if (!terminalSize(out_)) {
+    sizeAsked_ = true;
+    answers_.expectCursorReport();
+    queries.insert(0, kSizeQuery);
+  }
+  writeOut(queries);
+}
+
+// Whether the first frame still waits for the size a terminal without one
+// was asked for.
+bool TerminalHost::awaitingSize(double at) const {
+  return sizeAsked_ && !answers_.answers().cursor && awaitingAnswers(answers_, answersSentAt_, at);
+}
+
+// The size the terminal told, once it has: the screen takes it.
+void TerminalHost::takeSize() {
+  if (!sizeAsked_ || !answers_.answers().cursor) return;
+  sizeAsked_ = false;
+  const auto place = *answers_.answers().cursor;
+  reportedColumns_ = place.column;
+  reportedRows_ = place.row;
+  tooLarge_ = place.column > kLargestColumns || place.row > kLargestRows;
+  screen_->resize(std::min(place.column, kLargestColumns), std::min(place.row, kLargestRows));
+  chooseImages();
 }
 
 // The answers the terminal still owes, and until when they count: the
@@ -302,7 +332,7 @@ void TerminalHost::present(const DisplayMemory& memory, Mode mode) {
   shown_ = true;
   // On a slow line the terminal is given the newest screen once it has
   // taken the last, never a queue of the screens in between.
-  if (terminalBehind(realTime())) {
+  if (terminalBehind(realTime()) || awaitingSize(realTime())) {
     framePending_ = true;
     return;
   }
@@ -363,7 +393,7 @@ bool TerminalHost::terminalBehind(double at) {
 
 // The newest frame goes out once the terminal has taken the one before.
 void TerminalHost::drawWhenTaken(double at) {
-  if (framePending_ && !terminalBehind(at)) {
+  if (framePending_ && !terminalBehind(at) && !awaitingSize(at)) {
     framePending_ = false;
     draw();
   }
@@ -371,6 +401,8 @@ void TerminalHost::drawWhenTaken(double at) {
 
 void TerminalHost::fitScreen() {
   const auto size = terminalSize(out_);
+  // Without one, the size the terminal told (or, until it has, the
+  // terminfo entry's) stands.
   if (!size) {
     screen_->repaintAll();
     return;
@@ -445,6 +477,7 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     throw ProgramExit{kTerminalGone};
   }
   expireHeld(realTime());
+  takeSize();
   takeAnswers(realTime());
   drawWhenTaken(realTime());
   if (imageDue_ && realTime() >= *imageDue_) {

@@ -110,6 +110,8 @@ class TerminalHost : public Host {
 
   // The answers to the start-up queries, and what they bring.
   void takeAnswers(double at);
+  bool awaitingSize(double at) const;
+  void takeSize();
   bool terminalBehind(double at);
   void takeLastAnswers();
   void drawWhenTaken(double at);
@@ -137,6 +139,8 @@ class TerminalHost : public Host {
   // the host sets (setInputModes) and gives back itself.
   bool separateInput_ = false;
   termios inputModes_{};
+  // The terminal gave no size and was asked for it; no answer yet.
+  bool sizeAsked_ = false;
   std::optional<SignalGuard> signals_;
   std::optional<CursesScreen> screen_;
   TerminalAnswers answers_;

@@ -95,8 +95,9 @@ Terminal::Terminal(TerminalOptions options)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
 
-  const winsize size = options_.reportedColumns > 0 ? windowSize(options_.reportedColumns, options_.reportedRows)
-                                                    : windowSize(columns_, rows_);
+  const winsize size = options_.sizeUnknown          ? winsize{}
+                       : options_.reportedColumns > 0 ? windowSize(options_.reportedColumns, options_.reportedRows)
+                                                      : windowSize(columns_, rows_);
   const std::string program = options_.program.string();
   const std::string termVariable = "TERM=" + options_.type;
   const std::string pathVariable = "PATH=" + options_.path;

@@ -81,6 +81,9 @@ struct TerminalOptions {
   // libvterm's answers go back this many seconds after the query is read,
   // as from a terminal at the end of a long line (0: at once).
   double answerDelay = 0;
+  // The terminal tells the program no window size (0 x 0, as a serial line
+  // does); the screen read back is still `columns` x `rows`.
+  bool sizeUnknown = false;
   // The keys come from a terminal of their own: standard input is another
   // pseudo-terminal than the screen's, as when the output is sent to
   // another terminal. send() types on it.

@@ -62,17 +62,17 @@ struct Terminal {
 };
 
 const std::vector<Terminal> kTerminals = {
-    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1}},
+    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1, {}}},
     {"kitty",
      {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[0n", "\x1b[?62;c"},
-     {true, false, true, {8, 17}, 0, 1}},
-    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0}},
-    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0}},
+     {true, false, true, {8, 17}, 0, 1, {}}},
+    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}}},
+    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0, {}}},
     // A terminal that speaks the keyboard protocol with flags already set.
-    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1}},
+    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1, {}}},
     // A class number of 4 is not the sixel attribute.
-    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0}},
-    {"silent", {}, {false, false, false, {}, {}, 0}},
+    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0, {}}},
+    {"silent", {}, {false, false, false, {}, {}, 0, {}}},
 };
 
 // Keys and answers interleaved: a key, an answer, a key, ... and the keys
@@ -238,6 +238,21 @@ TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
   in.read("[" + apc + "]", 0.0);
   EXPECT_EQ(shown(in.keys), "[60][62][91][93]");
   EXPECT_FALSE(in.answers.answers().kitty);
+}
+
+// A cursor position report is read only when one was asked for, and only
+// the first: one that comes unasked (or twice) says nothing of the size.
+TEST(TerminalAnswers, ACursorReportIsReadOnlyWhenAsked) {
+  Input unasked;
+  unasked.read("\x1b[25;80R", 0.0);
+  EXPECT_FALSE(unasked.answers.answers().cursor);
+  Input asked;
+  asked.answers.expectCursorReport();
+  asked.read("a\x1b[25;80R\x1b[30;100Rb", 0.0);
+  EXPECT_EQ(shown(asked.keys), "[97][98]");
+  ASSERT_TRUE(asked.answers.answers().cursor);
+  EXPECT_EQ(asked.answers.answers().cursor->row, 25);
+  EXPECT_EQ(asked.answers.answers().cursor->column, 80);
 }
 
 // Only a whole answer is read: the same bytes inside another sequence, or
