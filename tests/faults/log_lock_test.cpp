@@ -139,18 +139,33 @@ class SharedFolder {
   runatest::TempDir dir_{"runa-shared"};
 };
 
+// The program fails in the menu while another copy, in the middle of its
+// record, holds the log: it waits for the lock.
+::testing::AssertionResult failsWhileHeld(Terminal& t, const SharedFolder& folder, const OtherCopy& other,
+                                          const std::string& begun) {
+  if (!t.reachMenu()) return ::testing::AssertionFailure() << t.dump();
+  other.write(begun);
+  t.send("\r");
+  if (!t.waitUntil([&] { return waitingForLock(folder.log(), {t.pid()}) == 1; }, 30))
+    return ::testing::AssertionFailure() << "the program never waited for the log\n" << t.dump();
+  return ::testing::AssertionSuccess();
+}
+
+// The log is `before`, then one whole record of the program's.
+void expectOneRecordAfter(const fs::path& log, const std::string& before) {
+  const std::string bytes = readAll(log);
+  ASSERT_EQ(bytes.substr(0, before.size()), before);
+  std::string problem;
+  EXPECT_EQ(wholeRecords(bytes.substr(before.size()), problem), 1) << problem;
+}
+
 TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {
   SharedFolder folder;
   Terminal t(folder.options());
-  ASSERT_TRUE(t.reachMenu()) << t.dump();
-  // Another copy, in the middle of its record.
   OtherCopy other(folder.log());
   const std::string begun = "the other copy's record, first half\r\n";
-  other.write(begun);
-  t.send("\r");
-  // It waits for the lock, and goes on waiting: nothing written, not ended.
-  ASSERT_TRUE(t.waitUntil([&] { return waitingForLock(folder.log(), {t.pid()}) == 1; }, 30))
-      << "the program never waited for the log\n" << t.dump();
+  ASSERT_TRUE(failsWhileHeld(t, folder, other, begun));
+  // It goes on waiting: nothing written, not ended.
   EXPECT_FALSE(t.waitExit(1.0)) << t.dump();
   EXPECT_EQ(readAll(folder.log()), begun);
   const std::string ended = "second half\r\n";
@@ -159,10 +174,7 @@ TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {
   const auto status = t.waitExit();
   ASSERT_TRUE(status && WIFEXITED(*status)) << t.dump();
   EXPECT_EQ(WEXITSTATUS(*status), 63);
-  const std::string log = readAll(folder.log());
-  ASSERT_EQ(log.substr(0, begun.size() + ended.size()), begun + ended);
-  std::string problem;
-  EXPECT_EQ(wholeRecords(log.substr(begun.size() + ended.size()), problem), 1) << problem;
+  expectOneRecordAfter(folder.log(), begun + ended);
 }
 
 // Another copy stopped or hung with the log locked never lets go: the
@@ -172,23 +184,16 @@ TEST(LogLock, ACopyWaitsForTheLogWhileAnotherHoldsIt) {
 TEST(LogLock, AHolderThatNeverLetsGoDelaysTheRecordButDoesNotKeepIt) {
   SharedFolder folder;
   Terminal t(folder.options());
-  ASSERT_TRUE(t.reachMenu()) << t.dump();
   OtherCopy other(folder.log());
   const std::string begun = "the other copy's record, cut short\r\n";
-  other.write(begun);
-  t.send("\r");
-  ASSERT_TRUE(t.waitUntil([&] { return waitingForLock(folder.log(), {t.pid()}) == 1; }, 30))
-      << "the program never waited for the log\n" << t.dump();
+  ASSERT_TRUE(failsWhileHeld(t, folder, other, begun));
   // A generous safety net: the wait it ends is a few seconds.
   const auto status = t.waitExit(60);
   ASSERT_TRUE(status) << "the program still waits for the log";
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 63);
   EXPECT_TRUE(other.holds(folder.log()));
-  const std::string log = readAll(folder.log());
-  ASSERT_EQ(log.substr(0, begun.size()), begun);
-  std::string problem;
-  EXPECT_EQ(wholeRecords(log.substr(begun.size()), problem), 1) << problem;
+  expectOneRecordAfter(folder.log(), begun);
 }
 
 // Eight copies fail while another holds the log; once it lets go, all eight
