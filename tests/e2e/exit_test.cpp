@@ -21,23 +21,6 @@ TerminalOptions linuxConsole() {
   return options;
 }
 
-// Esc in the menu, then keys until the farewell has ended: status 0 and
-// the terminal as it was found. The farewell draws itself and waits for
-// a key; keys pressed while it draws only shorten its pauses. (Drawing is
-// slow in a sanitizer build, hence the generous limit.)
-void expectLeftThroughTheFarewell(Terminal& t) {
-  t.send("\x1b");
-  std::optional<int> status;
-  for (int i = 0; i < 180 && !status; ++i) {
-    status = t.waitExit(0.5);
-    if (!status) t.send(" ");
-  }
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  expectRestored(t);
-}
-
 // The Linux console has no alternate screen: the picture stays, and the
 // shell's prompt comes below it with the cursor shown again.
 TEST(Exit, ASignalOnTheLinuxConsoleRestoresTheTerminal) {

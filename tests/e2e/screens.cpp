@@ -152,15 +152,41 @@ bool showsOpeningPicture(const Terminal& t) {
   return t.contains(U"R") || t.contains(U"Для начала работы нажмите клавишу");
 }
 
-void expectRestored(const Terminal& t) {
-  const termios m = t.modes();
+namespace {
+
+void expectLinesEdited(const termios& m) {
   EXPECT_TRUE(m.c_lflag & ICANON);
   EXPECT_TRUE(m.c_lflag & ECHO);
   EXPECT_TRUE(m.c_lflag & ISIG);
   EXPECT_TRUE(m.c_iflag & ICRNL);
+}
+
+}  // namespace
+
+void expectRestored(const Terminal& t) {
+  const termios m = t.modes();
+  expectLinesEdited(m);
   EXPECT_TRUE(m.c_oflag & OPOST);
   EXPECT_FALSE(t.alternateScreen());
   EXPECT_TRUE(t.cursorVisible());
+}
+
+void expectInputRestored(const Terminal& t) { expectLinesEdited(t.inputModes()); }
+
+// The farewell draws itself and waits for a key; keys pressed while it
+// draws only shorten its pauses. (Drawing is slow in a sanitizer build,
+// hence the generous limit.)
+void expectLeftThroughTheFarewell(Terminal& t) {
+  t.send("\x1b");
+  std::optional<int> status;
+  for (int i = 0; i < 180 && !status; ++i) {
+    status = t.waitExit(0.5);
+    if (!status) t.send(" ");
+  }
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expectRestored(t);
 }
 
 // SIGXFSZ is not among them: the program ignores it, so that a file grown

@@ -48,6 +48,14 @@ bool showsOpeningPicture(const Terminal& t);
 // normal screen and a visible cursor.
 void expectRestored(const Terminal& t);
 
+// The same of the terminal the keys come from, where it is another one:
+// lines edited and echoed, signals from the keyboard.
+void expectInputRestored(const Terminal& t);
+
+// Esc in the menu, then keys until the farewell has ended: status 0 and
+// the terminal as it was found (expectRestored).
+void expectLeftThroughTheFarewell(Terminal& t);
+
 // The signals whose default would end the program, real-time ones
 // included: the four a user meets most (TERM, HUP, SEGV, ABRT) first, as
 // many as kUsualSignals.

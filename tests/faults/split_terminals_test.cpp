@@ -4,8 +4,6 @@
 // and both are given back on the way out, by the farewell or by a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 
 #include <string>
 
@@ -25,15 +23,6 @@ TerminalOptions splitTerminals() {
   return options;
 }
 
-// As a fresh terminal's: lines edited and echoed, signals from the keys.
-void expectInputGivenBack(const Terminal& t) {
-  const termios m = t.inputModes();
-  EXPECT_TRUE(m.c_lflag & ICANON);
-  EXPECT_TRUE(m.c_lflag & ECHO);
-  EXPECT_TRUE(m.c_lflag & ISIG);
-  EXPECT_TRUE(m.c_iflag & ICRNL);
-}
-
 TEST(SplitTerminals, TheKeysComeFromTheirOwnTerminalAndBothAreGivenBack) {
   Terminal t(splitTerminals());
   ASSERT_TRUE(t.reachMenu()) << t.dump();
@@ -51,17 +40,8 @@ TEST(SplitTerminals, TheKeysComeFromTheirOwnTerminalAndBothAreGivenBack) {
   // own input, where no one reads them, for its shell.
   EXPECT_EQ(t.output().find("\x1b[c"), std::string::npos);
   EXPECT_EQ(t.output().find("\x1b[5n"), std::string::npos);
-  t.send("\x1b");
-  std::optional<int> status;
-  for (int i = 0; i < 120 && !status; ++i) {
-    status = t.waitExit(0.5);
-    if (!status) t.send(" ");
-  }
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  expectRestored(t);
-  expectInputGivenBack(t);
+  ASSERT_NO_FATAL_FAILURE(expectLeftThroughTheFarewell(t));
+  expectInputRestored(t);
 }
 
 TEST(SplitTerminals, ASignalGivesBothTerminalsBack) {
@@ -72,7 +52,7 @@ TEST(SplitTerminals, ASignalGivesBothTerminalsBack) {
     ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     ASSERT_FALSE(t.inputModes().c_lflag & ICANON);
     ASSERT_NO_FATAL_FAILURE(expectEndedBy(t, signal));
-    expectInputGivenBack(t);
+    expectInputRestored(t);
   }
 }
 
