@@ -43,6 +43,7 @@ class GuidedHost : public platform::Host {
   void tone(double frequency, double seconds) override;
   platform::PrinterDevice& printer() override { return inner_.printer(); }
   bool colourGraphics() override { return inner_.colourGraphics(); }
+  platform::FileKeeper* fileKeeper() override { return inner_.fileKeeper(); }
 
  private:
   void finish(bool arrived, bool endsRun);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <deque>
+#include <utility>
 
 #include "app/menu_titles.h"
 #include "pc/cp866.h"
@@ -103,11 +104,15 @@ void Route::load() {
 }
 
 Route::Next Route::next(const platform::DisplayMemory& screen, platform::Mode mode, bool textSeen) {
-  if (arriveNext_) return {Step::Arrived};
   if (mode == platform::Mode::Graphics && textSeen) return {Step::Leaving, kEnter};
   if (++keys_ > kMostKeys) return {Step::Lost};
   if (mode == platform::Mode::Graphics) return {Step::Key, kEnter};
-  if (!loaded_) load();
+  if (!loaded_ || opening_) {
+    // The program has just read the topic (its files may have come only
+    // now): so does the route. A topic of no lines is there once open.
+    load();
+    if (std::exchange(opening_, false) && (!targetOpens_ || targetLines_ == 0)) return {Step::Arrived};
+  }
   if (const auto bar = menuBar(screen, titles_)) {
     strange_ = 0;
     return inMenu(*bar);
@@ -145,9 +150,7 @@ Route::Next Route::inMenu(int bar) {
   if (bar == wanted) {
     if (opened_ == 2) return {Step::Lost};
     ++opened_;
-    // The program reads the topic now: so does the route.
-    load();
-    arriveNext_ = !targetOpens_ || targetLines_ == 0;
+    opening_ = true;
     return {Step::Key, kEnter};
   }
   // The bar by the fewest keys: an arrow, or Home or End first.

@@ -34,7 +34,8 @@ std::string placeText(const Place& place);
 class Route {
  public:
   // The texts are read from `directory` when the route first needs them
-  // and again as the program opens the topic, as it reads them itself.
+  // and again once the program has opened the topic, as it reads them
+  // itself (a page's files may come only while the program runs).
   Route(std::filesystem::path directory, Place place);
 
   enum class Step {
@@ -69,7 +70,7 @@ class Route {
   int targetLines_ = 0;
   bool targetOpens_ = false;
   int keys_ = 0, strange_ = 0, opened_ = 0;
-  bool arriveNext_ = false;
+  bool opening_ = false;  // Enter has just opened the topic
 };
 
 }  // namespace search

@@ -183,6 +183,38 @@ TEST(Route, ARouteThatCannotArriveGivesUp) {
   EXPECT_EQ(static_cast<char>(run.host.shown->character(7, 24)), platform::cp866::fromUtf8("Г").value()[0]);
 }
 
+// A host whose data files come only when the program first opens one, as
+// a page's do when they arrive while the program runs.
+class LateFiles : public platform::HeadlessHost, public platform::FileKeeper {
+ public:
+  explicit LateFiles(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  platform::FileKeeper* fileKeeper() override { return this; }
+  int opening(const std::filesystem::path&, bool) override {
+    if (!written_) numberedSet().write(dir_);
+    written_ = true;
+    return 0;
+  }
+  int closedAppended(const std::filesystem::path&) override { return 0; }
+
+ private:
+  std::filesystem::path dir_;
+  bool written_ = false;
+};
+
+TEST(Route, TextsThatComeWhileTheProgramRunsAreReadWhenItOpensTheTopic) {
+  runatest::TempDir dir("runa-route");
+  LateFiles host(dir.path());
+  std::optional<bool> arrived;
+  search::GuidedHost::Options options;
+  options.ended = [&](const search::Place&, bool a, bool) { arrived = a; };
+  search::GuidedHost guided(host, dir.path(), options);
+  guided.go({3, 25});
+  EXPECT_THROW(runa::run(guided, dir.path()), platform::Starved);
+  ASSERT_TRUE(arrived);
+  EXPECT_TRUE(*arrived);
+  EXPECT_EQ(windowRows(*host.shown), numberedWindow(3, 25));
+}
+
 TEST(Place, IsATopicAndALine) {
   using search::parsePlace;
   EXPECT_EQ(parsePlace("3"), (search::Place{3, 1}));
