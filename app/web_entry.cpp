@@ -1,15 +1,22 @@
 // The program in a web page: what the page calls. One run at a time,
 // started by the page once the data files are in place; the page is told
-// how it ended and may start another.
+// how it ended and may start another. Beside the program, the search over
+// its texts: the page looks things up in an index it holds, and a place it
+// wants is taken to by the keys a person would press.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/run.h"
 #include "pc/cp866.h"
 #include "pc/display_memory.h"
+#include "hosts/search/find.h"
+#include "hosts/search/guided_host.h"
+#include "hosts/web/found_json.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/screen_image.h"
 #include "hosts/web/screen_speech.h"
@@ -19,6 +26,26 @@
 namespace {
 
 EM_JS(void, pageEnded, (int status, const char* report), { Module.page.ended(status, UTF8ToString(report)); });
+// A place the page wants the program taken to, as topic x 65536 + line;
+// -1 for none. Asked at every wait.
+EM_JS(int, pageWanted, (), { return Module.page.wanted(); });
+EM_JS(void, pageRouted, (int topic, int line, int arrived, int endsRun),
+      { Module.page.routed(topic, line, arrived !== 0, endsRun !== 0); });
+
+int packed(const search::Place& place) { return place.topic << 16 | place.line; }
+
+search::GuidedHost::Options routes() {
+  search::GuidedHost::Options options;
+  options.wanted = []() -> std::optional<search::Place> {
+    const int wanted = pageWanted();
+    if (wanted < 0) return std::nullopt;
+    return search::Place{wanted >> 16, wanted & 0xFFFF};
+  };
+  options.ended = [](const search::Place& place, bool arrived, bool endsRun) {
+    pageRouted(place.topic, place.line, arrived ? 1 : 0, endsRun ? 1 : 0);
+  };
+  return options;
+}
 
 platform::Mode modeOf(int graphics) { return graphics ? platform::Mode::Graphics : platform::Mode::Text; }
 
@@ -46,7 +73,8 @@ EMSCRIPTEN_KEEPALIVE int runa_start(const char* directory) {
   int status = 0;
   try {
     platform::web::WebHost host;
-    status = runa::run(host, directory, &report);
+    search::GuidedHost guided(host, directory, routes());
+    status = runa::run(guided, directory, &report);
     // The error trap's one-line report as the screen showed it.
     report = platform::cp866::shownLine(report);
   } catch (...) {
@@ -91,5 +119,27 @@ EMSCRIPTEN_KEEPALIVE int runa_spoken(const std::uint8_t* before, int beforeGraph
   const auto was = asMemory(before);
   const auto now = asMemory(after);
   return copyOut(platform::web::spokenChange({was, modeOf(beforeGraphics)}, {now, modeOf(afterGraphics)}), out, size);
+}
+
+// The search's index of the data files in `directory`, for the page to
+// hold until it asks for another; runa_index_free lets it go.
+EMSCRIPTEN_KEEPALIVE search::Index* runa_index(const char* directory) {
+  return std::make_unique<search::Index>(search::Reference::load(directory)).release();
+}
+
+EMSCRIPTEN_KEEPALIVE void runa_index_free(search::Index* index) { std::unique_ptr<search::Index> owned(index); }
+
+// What a UTF-8 query finds, the first `limit` places, as JSON into `out`;
+// the length written (0 when it does not fit).
+EMSCRIPTEN_KEEPALIVE int runa_find(const search::Index* index, const char* query, int limit, char* out, int size) {
+  const auto found = search::find(*index, query, static_cast<std::size_t>(limit));
+  return copyOut(platform::web::foundJson(found), out, size);
+}
+
+// A place written as the page's address names it ("3" or "3:120") as
+// topic x 65536 + line; -1 for anything else.
+EMSCRIPTEN_KEEPALIVE int runa_place(const char* text) {
+  const auto place = search::parsePlace(text);
+  return place ? packed(*place) : -1;
 }
 }

@@ -2,10 +2,11 @@
 // visit transfers from a server that compresses nothing (python's
 // http.server), the first frame and the loading line on a slow network,
 // what the page loads (compressed), load to first frame, processor time
-// idle in the menu, keydown to the frame on the canvas, and the pace of the
-// two pictures. Printed, and written with the machine to
-// docs/benchmarks-web.md; with RUNA_SITE_BEFORE set to an earlier build of
-// the site, the figures that compare are measured for it too, beside.
+// idle in the menu, keydown to the frame on the canvas, the pace of the
+// two pictures, and the search beside the screen as a query is typed.
+// Printed, and written with the machine to docs/benchmarks-web.md; with
+// RUNA_SITE_BEFORE set to an earlier build of the site, the figures that
+// compare are measured for it too, beside.
 // Usage: RUNA_SITE=build-web/site node bench/web/web_bench.mjs [markdown file]
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -347,6 +348,33 @@ async function pictures(browser) {
   return { intro, farewell: (farewellFrames.at(-1) - pressed) / 1000, farewellFrames: farewellFrames.length };
 }
 
+// The search beside the screen, as a person types: each query put into
+// the field, from the input event to the list of places drawn (the search
+// over all fifteen topics in the program's WebAssembly, the places and
+// their lines), a dozen rounds of the queries.
+async function searching(browser) {
+  const { context, page } = await freshPage(browser);
+  await page.goto(await siteAddress());
+  await page.waitForFunction(() => document.body.dataset.search === 'ready', { timeout: 30000 });
+  const times = await page.evaluate(() => {
+    const field = document.getElementById('find');
+    field.focus();
+    const queries = ['ф', 'фе', 'фер', 'ферр', 'ферри', 'феррит', 'феррити', 'ферритин', 'калий повышен', 'K2-ЭДТА',
+      'С-пептид', 'гиперальдостеронизм', 'норма', 'с'];
+    const out = [];
+    for (let round = 0; round < 12; round++)
+      for (const q of queries) {
+        field.value = q;
+        const from = performance.now();
+        field.dispatchEvent(new Event('input'));
+        out.push(performance.now() - from);
+      }
+    return out;
+  });
+  await context.close();
+  return times;
+}
+
 function describeMachine() {
   const cpus = os.cpus();
   const chromium = execFileSync(process.env.RUNA_CHROMIUM || '/usr/bin/chromium', ['--version']).toString().trim();
@@ -415,6 +443,7 @@ try {
   const idle = await idleInMenu(browser, 10);
   const keys = await keyToFrame(browser, 40);
   const paced = await pictures(browser);
+  const typed = await searching(browser);
 
   const total = (k) => files.reduce((sum, f) => sum + f[k], 0);
   const share = (t) => `${((t.cpu / t.elapsed) * 100).toFixed(3)} % of a core (${(t.cpu * 1000).toFixed(1)} ms in ${t.elapsed.toFixed(1)} s)`;
@@ -436,6 +465,7 @@ try {
     ['keys shown within one animation frame', `${within} of ${keys.latencies.length}`, ''],
     ['opening picture, first frame to last caption', `${paced.intro.toFixed(2)} s`, 'about 7 s (8 s with its last pause)'],
     ['farewell, Esc to its last frame', `${paced.farewell.toFixed(2)} s (${paced.farewellFrames} frames)`, '1 to 2 s'],
+    ['the search: a query typed to its places listed (median / worst)', `${median(typed).toFixed(2)} / ${Math.max(...typed).toFixed(2)} ms`, `within one animation frame (${keys.frameInterval.toFixed(1)} ms)`],
   ];
   const machine = describeMachine();
 

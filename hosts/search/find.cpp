@@ -22,33 +22,28 @@ struct Occurrence {
   bool runsOn() const { return nextEnd > 0; }
 };
 
-bool before(const Occurrence& a, const Occurrence& b) {
-  return a.line != b.line ? a.line < b.line : a.start < b.start;
-}
-
 // Every place of a word of one part: a word of the text that begins with
-// it, or a word broken by a hyphen that does, taken whole.
+// it, or a word broken by a hyphen that does, taken whole; in reading order.
 std::vector<Occurrence> singlePart(const Index& index, std::string_view part) {
   std::vector<Occurrence> found;
   const auto& words = index.words();
+  const auto begins = [&](std::string_view text) {
+    return text.size() >= part.size() && text.compare(0, part.size(), part) == 0;
+  };
   for (const std::uint32_t w : index.wordsFrom(static_cast<std::uint8_t>(part[0]))) {
     const auto& word = words[w];
     const std::string_view text = index.folded(word);
-    if (text.size() >= part.size() && text.compare(0, part.size(), part) == 0)
+    if (begins(text)) {
       found.push_back({word.line, word.start, word.end, 0, 0, text.size() == part.size(), index.role(word)});
+    } else if (word.joined >= 0 && part.size() > text.size()) {
+      // A part longer than the first piece may go on into the second.
+      const std::string_view whole = index.joined()[static_cast<std::size_t>(word.joined)].folded;
+      const auto& second = words[w + 1];
+      if (begins(whole))
+        found.push_back({word.line, word.start, word.end, second.start, second.end, whole.size() == part.size(),
+                         index.role(word)});
+    }
   }
-  bool joinedAny = false;
-  for (const std::uint32_t j : index.joinedFrom(static_cast<std::uint8_t>(part[0]))) {
-    const auto& joined = index.joined()[j];
-    const auto& first = words[joined.first];
-    const auto& second = words[joined.first + 1];
-    // Where the part fits into the first piece, that piece was found above.
-    if (part.size() <= index.folded(first).size() || joined.folded.compare(0, part.size(), part) != 0) continue;
-    found.push_back({first.line, first.start, first.end, second.start, second.end,
-                     joined.folded.size() == part.size(), index.role(first)});
-    joinedAny = true;
-  }
-  if (joinedAny) std::sort(found.begin(), found.end(), before);
   return found;
 }
 
@@ -160,11 +155,14 @@ Hit hitAt(const Index& index, const Place& place, std::size_t p, const Words& wo
         hit.marks.push_back({o.line + 1 - place.line, o.nextStart, o.nextEnd});
     }
   }
-  // Marks in reading order, overlapping ones (two words of the query found
-  // in one word of the text) as one.
-  std::sort(hit.marks.begin(), hit.marks.end(), [](const Mark& a, const Mark& b) {
+  // Marks in reading order (a few to a place: sorted by insertion),
+  // overlapping ones (two words of the query found in one word of the
+  // text) as one.
+  const auto earlier = [](const Mark& a, const Mark& b) {
     return a.line != b.line ? a.line < b.line : a.start < b.start;
-  });
+  };
+  for (std::size_t i = 1; i < hit.marks.size(); ++i)
+    for (std::size_t j = i; j > 0 && earlier(hit.marks[j], hit.marks[j - 1]); --j) std::swap(hit.marks[j], hit.marks[j - 1]);
   std::size_t kept = 0;
   for (const Mark& m : hit.marks) {
     if (kept > 0 && hit.marks[kept - 1].line == m.line && m.start <= hit.marks[kept - 1].end)
@@ -193,7 +191,7 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   const std::uint64_t all = parsed.size() == kMostWords ? ~std::uint64_t{0}
                                                              : (std::uint64_t{1} << parsed.size()) - 1;
   std::vector<std::uint64_t> held(lines.size(), 0);
-  std::vector<std::uint32_t> touched;
+  std::vector<std::uint64_t> touched;
   for (std::size_t w = 0; w < words.size(); ++w) {
     if (words[w].empty()) return found;
     for (const auto& o : words[w]) {
@@ -204,7 +202,8 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   std::sort(touched.begin(), touched.end());
 
   std::vector<Place> places;
-  for (const std::uint32_t l : touched) {
+  for (const std::uint64_t t : touched) {
+    const auto l = static_cast<std::uint32_t>(t);
     if (held[l] == all) {
       places.push_back({l, false});
       continue;
@@ -217,20 +216,24 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   }
   const Cursors cursors(words, places);
   for (std::size_t p = 0; p < places.size(); ++p) rank(places[p], p, words, cursors);
-  std::vector<std::uint32_t> order(places.size());
-  for (std::size_t p = 0; p < order.size(); ++p) order[p] = static_cast<std::uint32_t>(p);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-    const Place& a = places[i];
-    const Place& b = places[j];
-    if (a.role != b.role) return a.role < b.role;
-    if (a.whole != b.whole) return a.whole > b.whole;
-    return a.pair < b.pair;
-  });
+  // The order, as one number a place: its role, then the words it holds
+  // whole (more first), then one line before two, then where it stands.
+  std::vector<std::uint64_t> order(places.size());
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    const Place& place = places[p];
+    order[p] = std::uint64_t{static_cast<std::uint8_t>(place.role)} << 56 | std::uint64_t{kMostWords - place.whole} << 48 |
+               std::uint64_t{place.pair ? 1u : 0u} << 40 | p;
+  }
+  std::sort(order.begin(), order.end());
+  const auto placeOf = [&](std::uint64_t key) { return static_cast<std::size_t>(key & 0xFFFFFFFFFFull); };
 
   found.total = places.size();
   const std::size_t shown = std::min(limit, places.size());
   found.hits.reserve(shown);
-  for (std::size_t i = 0; i < shown; ++i) found.hits.push_back(hitAt(index, places[order[i]], order[i], words, cursors));
+  for (std::size_t i = 0; i < shown; ++i) {
+    const std::size_t p = placeOf(order[i]);
+    found.hits.push_back(hitAt(index, places[p], p, words, cursors));
+  }
   return found;
 }
 

@@ -78,8 +78,6 @@ Index::Index(Reference reference) : reference_(std::move(reference)) {
   for (const Topic& topic : reference_.topics()) addTopic(topic);
   for (std::size_t w = 0; w < words_.size(); ++w)
     wordsFrom_[static_cast<std::uint8_t>(folded(words_[w])[0])].push_back(static_cast<std::uint32_t>(w));
-  for (std::size_t j = 0; j < joined_.size(); ++j)
-    joinedFrom_[static_cast<std::uint8_t>(joined_[j].folded[0])].push_back(static_cast<std::uint32_t>(j));
 }
 
 std::string_view Index::text(std::uint32_t line) const {
@@ -120,7 +118,7 @@ void Index::addTopic(const Topic& topic) {
       }
       const std::size_t start = k;
       while (k < text.size() && inWord(at(text, k))) ++k;
-      words_.push_back({index, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(k), false});
+      words_.push_back({index, static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(k), false, -1});
     }
   }
 
@@ -140,8 +138,10 @@ void Index::addTopic(const Topic& topic) {
     const bool hyphenEnds = !rest.empty() && rest[0] == '-' && isBlankLine(rest.substr(1));
     if (!hyphenEnds || firstNonBlank(following) != next.start) continue;
     word.glued = true;
-    if (isLetter(at(line, word.end - 1u)) && isLetter(at(following, next.start)))
-      joined_.push_back({static_cast<std::uint32_t>(w), std::string(folded(word)) + std::string(folded(next))});
+    if (isLetter(at(line, word.end - 1u)) && isLetter(at(following, next.start))) {
+      word.joined = static_cast<std::int32_t>(joined_.size());
+      joined_.push_back({std::string(folded(word)) + std::string(folded(next))});
+    }
   }
 }
 

@@ -39,13 +39,14 @@ class Index {
     // The next word of the topic follows with nothing but punctuation
     // between them.
     bool glued = false;
+    // The broken word this one begins, into joined(); -1 for none.
+    std::int32_t joined = -1;
   };
 
-  // A word that a hyphen at the end of a line breaks: `first` ends its
-  // line ("гиперальдо-"), the word after it begins the next ("стеронизм"),
-  // and `folded` is the two together.
+  // A word that a hyphen at the end of a line breaks: its first piece ends
+  // its line ("гиперальдо-"), the word after it begins the next
+  // ("стеронизм"), and `folded` is the two together.
   struct Joined {
-    std::uint32_t first = 0;  // into words()
     std::string folded;
   };
 
@@ -53,10 +54,9 @@ class Index {
   const std::vector<Line>& lines() const { return lines_; }
   const std::vector<Word>& words() const { return words_; }
   const std::vector<Joined>& joined() const { return joined_; }
-  // The words, and the broken words, that begin with a folded byte, in
-  // reading order: a query compares only those.
+  // The words that begin with a folded byte, in reading order: a query
+  // compares only those (and the broken words they begin).
   const std::vector<std::uint32_t>& wordsFrom(std::uint8_t folded) const { return wordsFrom_[folded]; }
-  const std::vector<std::uint32_t>& joinedFrom(std::uint8_t folded) const { return joinedFrom_[folded]; }
 
   // The 69 bytes of a line as the topic holds them, and folded.
   std::string_view text(std::uint32_t line) const;
@@ -75,7 +75,7 @@ class Index {
   std::string folded_;
   std::vector<Word> words_;
   std::vector<Joined> joined_;
-  std::array<std::vector<std::uint32_t>, 256> wordsFrom_, joinedFrom_;
+  std::array<std::vector<std::uint32_t>, 256> wordsFrom_;
 };
 
 }  // namespace search

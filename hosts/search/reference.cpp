@@ -1,12 +1,14 @@
 #include "hosts/search/reference.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "app/menu_titles.h"
+#include "pc/files.h"
 
 namespace search {
 namespace {
@@ -19,25 +21,31 @@ using runa::kTextRecord;
 // The first `limit` bytes of a file: the most that any record the program
 // reads can reach. Only a regular file is read, so that a FIFO put in a
 // data file's place cannot hold the reader up.
-std::string readHead(const fs::path& path, std::size_t limit, std::vector<std::string>& problems) {
-  const std::string name = path.lexically_normal().string();
+std::string readHead(const fs::path& directory, std::string_view file, std::size_t limit,
+                     std::vector<std::string>& problems) {
+  // The current directory's files by their bare names, as the program
+  // knows them.
+  const fs::path path = directory == "." ? fs::path(file) : directory / file;
+  const std::string name = path.string();
+  const auto cannot = [&](const std::string& why) {
+    problems.push_back(name + ": cannot be read: " + why);
+    return std::string();
+  };
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return cannot(std::strerror(errno));
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    problems.push_back(name + ": cannot be read: " + std::strerror(errno));
-    return {};
-  }
-  if (!S_ISREG(info.st_mode)) {
-    problems.push_back(name + ": cannot be read: not a file");
-    return {};
-  }
-  std::ifstream in(path, std::ios::binary);
+  if (::fstat(fd.get(), &info) != 0) return cannot(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return cannot("not a file");
   std::string bytes(limit, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(limit));
-  if (!in && !in.eof()) {
-    problems.push_back(name + ": cannot be read");
-    return {};
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return cannot(std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  bytes.resize(got);
   return bytes;
 }
 
@@ -62,11 +70,11 @@ std::vector<std::string> lineFields(const std::string& file, long first, long co
 Reference Reference::load(const fs::path& directory) {
   Reference ref;
   const std::string index =
-      readHead(directory / runa::kIndexFile, static_cast<std::size_t>(runa::kTopics) * kIndexRecord, ref.problems_);
-  const std::string lecture = readHead(directory / runa::kLectureFile,
+      readHead(directory, runa::kIndexFile, static_cast<std::size_t>(runa::kTopics) * kIndexRecord, ref.problems_);
+  const std::string lecture = readHead(directory, runa::kLectureFile,
                                        static_cast<std::size_t>(runa::kLargestLineNumber) * kTextRecord, ref.problems_);
   const std::string help =
-      readHead(directory / runa::kHelpFile, static_cast<std::size_t>(runa::kHelpRecords) * kTextRecord, ref.problems_);
+      readHead(directory, runa::kHelpFile, static_cast<std::size_t>(runa::kHelpRecords) * kTextRecord, ref.problems_);
 
   for (int k = 1; k <= runa::kTopics; ++k) {
     Topic& topic = ref.topics_[static_cast<std::size_t>(k - 1)];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <deque>
 #include <utility>
 
 #include "app/menu_titles.h"
@@ -50,7 +49,9 @@ const std::array<Scroll, 6> kScrolls = {{
 // The first key of the fewest that take the view from `from` to `to`.
 KeyEvent firstKey(int from, int to, int rows, int top) {
   std::vector<int> firstOf(static_cast<std::size_t>(top + 1), -1);
-  std::deque<int> queue;
+  // Breadth first: every view is queued once, so a vector serves.
+  std::vector<int> queue;
+  queue.reserve(static_cast<std::size_t>(top + 1));
   for (std::size_t k = 0; k < kScrolls.size(); ++k) {
     const int v = kScrolls[k].apply(from, rows, top);
     if (v == to) return kScrolls[k].key;
@@ -59,9 +60,8 @@ KeyEvent firstKey(int from, int to, int rows, int top) {
       queue.push_back(v);
     }
   }
-  while (!queue.empty()) {
-    const int at = queue.front();
-    queue.pop_front();
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int at = queue[next];
     for (const auto& s : kScrolls) {
       const int v = s.apply(at, rows, top);
       if (v == from || firstOf[static_cast<std::size_t>(v)] >= 0) continue;

@@ -1,6 +1,6 @@
 #include "hosts/search/screens.h"
 
-#include <map>
+#include <algorithm>
 
 #include "texts/dataformat.h"
 
@@ -18,11 +18,21 @@ void cellsAt(const DisplayMemory& screen, int row, int column, int count, std::s
 
 bool isBlankField(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
+// 44 bits of a line's FNV-1a digest, which leaves 20 for where it stands.
+std::uint64_t digest(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char ch : text) h = (h ^ static_cast<std::uint8_t>(ch)) * 1099511628211ull;
+  return h >> 20;
+}
+
+constexpr std::uint64_t kLineBits = 20;
+
 }  // namespace
 
 ShownText::ShownText(const std::vector<std::string>& lines) : lines_(lines) {
   for (std::size_t i = 0; i < lines_.size(); ++i)
-    if (!isBlankField(lines_[i])) where_[lines_[i]].push_back(static_cast<int>(i));
+    if (!isBlankField(lines_[i])) keys_.push_back(digest(lines_[i]) << kLineBits | i);
+  std::sort(keys_.begin(), keys_.end());
 }
 
 // A row past the end of the text shows as blanks, as the viewers draw it.
@@ -41,9 +51,11 @@ std::optional<ShownText::View> ShownText::find(const DisplayMemory& screen) cons
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column + kWidth - 1 <= kColumns; ++column) {
       cellsAt(screen, row, column, kWidth, probe);
-      const auto found = where_.find(probe);
-      if (found == where_.end()) continue;
-      for (const int line : found->second) {
+      const std::uint64_t wanted = digest(probe);
+      for (auto at = std::lower_bound(keys_.begin(), keys_.end(), wanted << kLineBits);
+           at != keys_.end() && *at >> kLineBits == wanted; ++at) {
+        const int line = static_cast<int>(*at & ((std::uint64_t{1} << kLineBits) - 1));
+        if (lines_[static_cast<std::size_t>(line)] != probe) continue;
         int top = row, first = line;
         while (top > 1 && first > 0 && rowShows(screen, top - 1, column, first - 1)) --top, --first;
         int rows = 0;
@@ -69,12 +81,16 @@ std::optional<int> menuBar(const DisplayMemory& screen, const std::vector<std::s
       bool all = true;
       for (int i = 0; i < count && all; ++i) all = shows(row + i, column, titles[static_cast<std::size_t>(i)]);
       if (!all) continue;
-      // The bar: the one title in colours the others do not share.
-      std::map<int, int> colours;
-      for (int i = 0; i < count; ++i) ++colours[screen.attribute(row + i, column)];
-      if (colours.size() != 2) return std::nullopt;
+      // The bar: the one title in colours the others all share.
+      const auto colours = [&](int i) { return screen.attribute(row + i, column); };
+      const auto sharing = [&](int i) {
+        int n = 0;
+        for (int j = 0; j < count; ++j) n += colours(j) == colours(i) ? 1 : 0;
+        return n;
+      };
+      if (count < 3) return std::nullopt;
       for (int i = 0; i < count; ++i)
-        if (colours[screen.attribute(row + i, column)] == 1 && count > 2) return i + 1;
+        if (sharing(i) == 1 && sharing(i == 0 ? 1 : 0) == count - 1) return i + 1;
       return std::nullopt;
     }
   }

@@ -4,9 +4,10 @@
 // where), or the main menu (which entry the bar is on). Nothing of the
 // screens' layout is assumed: a text is recognised wherever its lines stand
 // one under another, the menu wherever its titles do.
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "pc/display_memory.h"
@@ -33,8 +34,9 @@ class ShownText {
   bool rowShows(const platform::DisplayMemory& screen, int row, int column, int line) const;
 
   std::vector<std::string> lines_;
-  // Each line that is not all blank, and where it stands in the text.
-  std::unordered_map<std::string, std::vector<int>> where_;
+  // The lines that are not all blank, each as a digest of its text and
+  // where it stands (digest << 20 | line), in order.
+  std::vector<std::uint64_t> keys_;
 };
 
 // The main menu's entry (1..16) under its bar, when the screen shows the

@@ -8,10 +8,13 @@
 namespace platform::web {
 namespace {
 
+constexpr int kWoken = 2;
+
 // The page's side of the host (site/page.js) is Module.page.
 EM_JS(void, pagePresent, (const std::uint8_t* memory, int graphics), { Module.page.present(memory, graphics); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
-// Settles with 1 when a key arrived, 0 at the deadline (a negative one: none).
+// Settles with 1 when a key arrived, 0 at the deadline (a negative one:
+// none), kWoken when the page wants the host to look at it again.
 EM_ASYNC_JS(int, pageWait, (double deadlineMs), { return await Module.page.wait(deadlineMs); });
 // The file's name in the program's folder; the run-time error that stops
 // its opening or keeping, or 0.
@@ -45,9 +48,10 @@ void WebHost::waitInput(Keyboard& keyboard, std::optional<double> deadline) {
   for (;;) {
     if (takeKeys(keyboard)) return;
     if (deadline && now() >= *deadline) return;
-    // The page settles the promise early only for a key, or when its timer
-    // (whole milliseconds) ran out just short of the deadline.
-    pageWait(deadline ? *deadline * 1000 : -1);
+    // The page settles the promise early for a key, when its timer (whole
+    // milliseconds) ran out just short of the deadline, and with 2 when it
+    // wants a place: the host around this one takes that from the page.
+    if (pageWait(deadline ? *deadline * 1000 : -1) == kWoken) return;
   }
 }
 

@@ -16,6 +16,8 @@ class WebHost : public Host, public FileKeeper {
  public:
   void present(const DisplayMemory& memory, Mode mode) override;
   void pollKeys(Keyboard& keyboard) override;
+  // Ends early, without a key, when the page wakes it: it wants a place,
+  // which the host around this one (the search's) asks it for.
   void waitInput(Keyboard& keyboard, std::optional<double> deadline) override;
   double now() override;
   LocalTime localTime() override;

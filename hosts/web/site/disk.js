@@ -38,6 +38,11 @@ export class Disk {
     this.offerLog(this.stored().bytes);
   }
 
+  // Once every data file of the run has come (or failed to).
+  allArrived() {
+    return Promise.all(this.arrivals.values()).then(() => this.directory);
+  }
+
   remove(name) {
     if (this.FS.analyzePath(this.path(name)).exists) this.FS.unlink(this.path(name));
   }

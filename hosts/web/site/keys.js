@@ -1,6 +1,9 @@
 // The keys the person presses, as the PC's keyboard reports them (mapped
 // by the program's own table), queued for the program; and the program's
 // waits, which a key or a deadline ends.
+// What a wait settles with when the page wakes it (web_host.cpp).
+const WOKEN = 2;
+
 export class Keys {
   constructor() {
     this.queue = [];
@@ -41,8 +44,14 @@ export class Keys {
     this.queue.length = 0;
   }
 
+  // Ends the program's wait without a key, so that its host looks at the
+  // page again (a place is wanted).
+  wake() {
+    if (this.waiter) this.waiter(WOKEN);
+  }
+
   // Settles with 1 when a key arrives, 0 at the deadline (performance.now()
-  // milliseconds; a negative one waits for a key alone).
+  // milliseconds; a negative one waits for a key alone), WOKEN by wake().
   wait(deadline) {
     return new Promise((resolve) => {
       let timer = 0;
@@ -93,17 +102,23 @@ export function makeButtons(row, list) {
   }
 }
 
+// A key typed into a field of the page (the search) is the field's.
+function typing(event) {
+  const target = event.target;
+  return target instanceof Element && target.closest('input, textarea, [contenteditable="true"]') !== null;
+}
+
 // The keyboard and the on-screen keys feed `keys` while `taking()` says
 // so; `touched` runs for every press (the browser lets sound out after one).
 // Keys that mean nothing to the PC (F11, F12, the browser's own) are left
-// to the browser.
+// to the browser, and so are keys typed into the page's own fields.
 export function listen(keys, row, { taking, touched }) {
-  const buttons = row.querySelectorAll('button');
+  const buttons = row.querySelectorAll('button[data-key]');
   // Capturing: the page hears a key before anything else of it does.
   window.addEventListener('keydown', (event) => {
     if (event.isComposing || event.metaKey) return;
     touched();
-    if (!taking() || copying(event)) return;
+    if (!taking() || event.defaultPrevented || copying(event) || typing(event)) return;
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (altGraph ? 8 : 0);
     const packed = keys.map(event.key, event.code, flags);

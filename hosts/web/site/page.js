@@ -1,12 +1,15 @@
 // The page's side of the web host: the program started as soon as it is
 // here (the data files arriving meanwhile), its screen, keys, speaker,
-// printer and files, what stands beside the screen, and how a run ended.
+// printer and files, what stands beside the screen (the search and the
+// notices), the places the page's address and its search want the program
+// taken to, and how a run ended.
 import { Disk } from './disk.js';
 import { Keys, listen, makeButtons } from './keys.js';
 import { Layout } from './layout.js';
 import { Notices } from './notices.js';
 import { Printer } from './printer.js';
 import { Screen } from './screen.js';
+import { Search } from './search.js';
 import { Speaker } from './speaker.js';
 
 // The page's script has started: the loader counts on it.
@@ -22,6 +25,13 @@ const keys = new Keys();
 const speaker = new Speaker();
 const printer = new Printer($('printout'));
 makeButtons($('keys'), facts.keys);
+// The search's own key in the row, for touch screens.
+const findKey = document.createElement('button');
+findKey.type = 'button';
+findKey.id = 'find-key';
+findKey.textContent = 'Найти';
+findKey.setAttribute('aria-label', 'Найти в справочнике');
+$('keys').appendChild(findKey);
 const layout = new Layout({
   page: $('page'),
   stage: $('stage'),
@@ -34,6 +44,37 @@ const layout = new Layout({
 let runa = null;
 let disk = null;
 let state = 'loading';
+// The place the program is to be taken to at its next wait, and one that
+// waits for the next run (the closing picture stood when it was wanted).
+let wanted = null;
+let nextRun = null;
+
+// A place to take the program to, from wherever it is: a running program
+// is woken for it, an ended one started again.
+function go(place) {
+  wanted = place;
+  document.body.dataset.route = 'going';
+  if (state === 'running') keys.wake();
+  else if (state === 'ended') run(boot.fetchData()).catch(failed);
+}
+
+const search = new Search({
+  form: $('search'),
+  field: $('find'),
+  list: $('found'),
+  count: $('found-count'),
+  key: findKey,
+  go,
+});
+
+// The place the page's address names (#3:120), when it names one.
+function addressed() {
+  return runa && location.hash.length > 1 ? search.placeOf(decodeURIComponent(location.hash.slice(1))) : null;
+}
+window.addEventListener('hashchange', () => {
+  const place = addressed();
+  if (place) go(place);
+});
 
 // The keys show only while the program can take them.
 function setState(s) {
@@ -64,11 +105,19 @@ function ended(status, report) {
 async function run(data) {
   notices.watchData(data);
   disk.layOut(data);
+  disk.allArrived().then((directory) => search.indexTexts(directory));
   $('ended').hidden = true;
   setState('running');
   await runa.ccall('runa_start', 'number', ['string'], [DIR], { async: true });
   keys.clear();
   disk.ended();
+  if (nextRun) {
+    // Ended on the way to a place: a new run goes there.
+    wanted = nextRun;
+    nextRun = null;
+    await run(boot.fetchData());
+    return;
+  }
   setState('ended');
   $('ended').hidden = false;
   $('restart').focus();
@@ -94,6 +143,19 @@ const page = {
   opening: (name, appending) => disk.opening(name, appending),
   closedAppended: (name) => disk.closedAppended(name),
   ended,
+  // The place wanted, as topic x 65536 + line (-1 for none), taken once.
+  wanted: () => {
+    if (!wanted) return -1;
+    const { topic, line } = wanted;
+    wanted = null;
+    return topic * 65536 + line;
+  },
+  // Where a way to a place ended; for those who watch the page (its
+  // tests), whether it arrived.
+  routed: (topic, line, arrived, endsRun) => {
+    if (endsRun) nextRun = { topic, line };
+    document.body.dataset.route = arrived ? 'arrived' : endsRun ? 'restarting' : 'lost';
+  },
 };
 
 function failed(e) {
@@ -117,6 +179,9 @@ async function start() {
   performance.mark('runa-created');
   screen.attach(runa);
   keys.attach(runa);
+  search.attach(runa);
+  wanted = addressed() || wanted;
+  if (wanted) document.body.dataset.route = 'going';
   disk = new Disk(runa.FS, DIR, { facts, notices, link: $('log-link'), box: $('log') });
   await run(boot.data);
 }
