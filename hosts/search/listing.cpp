@@ -116,9 +116,10 @@ int findCommand(const std::filesystem::path& directory, const std::vector<std::s
     return 2;
   }
   Reference reference = Reference::load(directory);
-  if (!reference.problems().empty()) {
-    for (const auto& problem : reference.problems())
-      std::fprintf(stderr, "%s: %s\n", name.c_str(), locale.out(problem).c_str());
+  if (!reference.unread().empty()) {
+    for (const auto& [path, error] : reference.unread())
+      std::fprintf(stderr, "%s: %s\n", name.c_str(),
+                   locale.out(path + ": cannot be read: " + (error ? std::strerror(error) : "not a file")).c_str());
     return 2;
   }
   const Index index(std::move(reference));

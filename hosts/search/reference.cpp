@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "app/menu_titles.h"
 #include "pc/files.h"
@@ -22,26 +21,25 @@ using runa::kTextRecord;
 // reads can reach. Only a regular file is read, so that a FIFO put in a
 // data file's place cannot hold the reader up.
 std::string readHead(const fs::path& directory, std::string_view file, std::size_t limit,
-                     std::vector<std::string>& problems) {
+                     std::vector<Unread>& unread) {
   // The current directory's files by their bare names, as the program
   // knows them.
   const fs::path path = directory == "." ? fs::path(file) : directory / file;
-  const std::string name = path.string();
-  const auto cannot = [&](const std::string& why) {
-    problems.push_back(name + ": cannot be read: " + why);
+  const auto cannot = [&](int error) {
+    unread.push_back({path.string(), error});
     return std::string();
   };
   const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return cannot(std::strerror(errno));
+  if (fd.get() < 0) return cannot(errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return cannot(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return cannot("not a file");
+  if (::fstat(fd.get(), &info) != 0) return cannot(errno);
+  if (!S_ISREG(info.st_mode)) return cannot(0);
   std::string bytes(limit, '\0');
   std::size_t got = 0;
   while (got < limit) {
     const ssize_t n = ::read(fd.get(), bytes.data() + got, limit - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return cannot(std::strerror(errno));
+    if (n < 0) return cannot(errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -70,11 +68,11 @@ std::vector<std::string> lineFields(const std::string& file, long first, long co
 Reference Reference::load(const fs::path& directory) {
   Reference ref;
   const std::string index =
-      readHead(directory, runa::kIndexFile, static_cast<std::size_t>(runa::kTopics) * kIndexRecord, ref.problems_);
+      readHead(directory, runa::kIndexFile, static_cast<std::size_t>(runa::kTopics) * kIndexRecord, ref.unread_);
   const std::string lecture = readHead(directory, runa::kLectureFile,
-                                       static_cast<std::size_t>(runa::kLargestLineNumber) * kTextRecord, ref.problems_);
+                                       static_cast<std::size_t>(runa::kLargestLineNumber) * kTextRecord, ref.unread_);
   const std::string help =
-      readHead(directory, runa::kHelpFile, static_cast<std::size_t>(runa::kHelpRecords) * kTextRecord, ref.problems_);
+      readHead(directory, runa::kHelpFile, static_cast<std::size_t>(runa::kHelpRecords) * kTextRecord, ref.unread_);
 
   for (int k = 1; k <= runa::kTopics; ++k) {
     Topic& topic = ref.topics_[static_cast<std::size_t>(k - 1)];

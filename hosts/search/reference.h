@@ -14,6 +14,13 @@
 
 namespace search {
 
+// A data file that could not be read: its path, and why (an errno value;
+// 0 for something that is no file, a FIFO say).
+struct Unread {
+  std::string path;
+  int error = 0;
+};
+
 struct Topic {
   int number = 0;          // its menu entry, 1..15
   std::string_view title;  // the menu's entry, UTF-8
@@ -25,7 +32,7 @@ struct Topic {
 class Reference {
  public:
   // What the files in `directory` hold. A missing or unreadable file reads
-  // as the empty file that the program would find there; `problems` names
+  // as the empty file that the program would find there; `unread` names
   // each such file.
   static Reference load(const std::filesystem::path& directory);
 
@@ -34,12 +41,12 @@ class Reference {
   // The main menu's help and the topic viewer's, as their lines.
   const std::vector<std::string>& menuHelp() const { return menuHelp_; }
   const std::vector<std::string>& viewerHelp() const { return viewerHelp_; }
-  const std::vector<std::string>& problems() const { return problems_; }
+  const std::vector<Unread>& unread() const { return unread_; }
 
  private:
   std::array<Topic, runa::kTopics> topics_;
   std::vector<std::string> menuHelp_, viewerHelp_;
-  std::vector<std::string> problems_;
+  std::vector<Unread> unread_;
 };
 
 }  // namespace search

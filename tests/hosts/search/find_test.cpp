@@ -2,6 +2,7 @@
 // must find, in what order, what it must not find, and the words it marks.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -224,7 +225,9 @@ TEST_F(Find, DecomposedLettersAreTheComposedOnes) {
 TEST(Reference, MissingFilesAreNamedAndReadAsEmpty) {
   runatest::TempDir dir("runa-search");
   const search::Reference ref = search::Reference::load(dir.path());
-  EXPECT_EQ(ref.problems().size(), 3u);
+  ASSERT_EQ(ref.unread().size(), 3u);
+  EXPECT_EQ(ref.unread()[0].path, (dir.path() / "runabaza.dat").string());
+  EXPECT_EQ(ref.unread()[0].error, ENOENT);
   for (const auto& topic : ref.topics()) {
     EXPECT_FALSE(topic.opens);
     EXPECT_TRUE(topic.lines.empty());
