@@ -390,6 +390,9 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
       {{"\xd0", "\x96"}, {ch(134)}},
       {{"\x1b", "1"}, {ext(59)}},
       {{"a\x1b", "[A"}, {ch('a'), ext(72)}},
+      // modifyOtherKeys (three parameters, a sub-parameter on the first)
+      // with Esc before it: Alt with the key, however it is cut.
+      {{"\x1b\x1b[27:1;5;", "108~"}, {ext(38)}},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;
