@@ -163,6 +163,22 @@ async function slowNetwork(browser, address, loads) {
   return { frame: median(frames), line: paints.length ? median(paints) : undefined };
 }
 
+// Navigation to the first frame, nothing cached, on each of `addresses` in
+// turn, `loads` times: taken in turns, so that what else the machine does
+// weighs on all alike.
+async function coldInTurns(browser, addresses, loads) {
+  const times = addresses.map(() => []);
+  for (let i = 0; i < loads; i++)
+    for (const [k, address] of addresses.entries()) {
+      const { context, page } = await freshPage(browser);
+      await page.goto(address);
+      await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { polling: 20 });
+      times[k].push(await page.evaluate(() => performance.getEntriesByName('runa-first-frame')[0].startTime));
+      await context.close();
+    }
+  return times;
+}
+
 // From the start of navigation to the first frame drawn on the canvas,
 // each load in a fresh context (nothing cached), and again with the
 // service worker's copy.
@@ -421,6 +437,7 @@ try {
   const slow = await slowNetwork(browser, process.env.RUNA_SITE_URL, 3);
   let slowBefore;
   let coldBefore;
+  let coldNow;
   if (before) {
     const earlier = spawn(process.execPath, [new URL('../../hosts/web/serve.mjs', import.meta.url).pathname, before, '0'], {
       stdio: ['ignore', 'pipe', 'inherit'],
@@ -432,10 +449,7 @@ try {
       });
     });
     slowBefore = await slowNetwork(browser, url, 3);
-    const now = process.env.RUNA_SITE_URL;
-    process.env.RUNA_SITE_URL = url;
-    coldBefore = (await firstFrames(browser, 7)).cold;
-    process.env.RUNA_SITE_URL = now;
+    [coldNow, coldBefore] = await coldInTurns(browser, [process.env.RUNA_SITE_URL, url], 9);
     earlier.kill();
   }
   const files = await loadedFiles(browser);
@@ -456,7 +470,8 @@ try {
     ['the loading line painted, same network', `${seconds(slow.line)}${was(before ? seconds(slowBefore.line) : '')}`, 'within 0.5 s'],
     ['compressed size of all the page loads (gzip -9)', `${kb(total('gzip'))} KB`, ''],
     ['the same, brotli', `${kb(total('brotli'))} KB`, ''],
-    ['load to first frame from 127.0.0.1, nothing cached (median of 7)', `${median(cold).toFixed(0)} ms${was(before ? `${median(coldBefore).toFixed(0)} ms` : '')}`, 'at most 80 ms'],
+    ['load to first frame from 127.0.0.1, nothing cached (median of 7)', `${median(cold).toFixed(0)} ms`, 'at most 80 ms'],
+    ...(before ? [['the same, taken in turns with the page before (median of 9 each)', `${median(coldNow).toFixed(0)} ms (before: ${median(coldBefore).toFixed(0)} ms)`, '']] : []),
     ['load to first frame, from the offline copy (median of 7)', `${median(warm).toFixed(0)} ms`, ''],
     ['processor time idle in the menu (the page\'s renderer process)', `${share(idle.menu)}`, 'at most 0.1 %'],
     ['the same for a blank page, for comparison', `${share(idle.blank)}`, ''],

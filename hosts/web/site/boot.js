@@ -178,10 +178,14 @@ window.runaBoot = (() => {
   });
   program.catch(programFailed);
 
-  // The data files, once the program is in (they do not compete with it);
-  // each settles with its bytes or with why it did not come.
+  // The screen's first frame, drawn.
+  const firstFrame = new Promise((resolve) => document.addEventListener('runa-frame', resolve, { once: true, capture: true }));
+
+  // The data files, once the program is in and has drawn its first frame
+  // (they do not compete with it); each settles with its bytes or with why
+  // it did not come.
   function fetchData() {
-    const after = program.catch(() => new Promise(() => {}));
+    const after = program.then(() => firstFrame, () => new Promise(() => {}));
     parts.texts.done = false;
     parts.texts.got = 0;
     parts.texts.total = 0;
