@@ -407,6 +407,8 @@ function describeMachine() {
     ['system', system],
     ['browser', `${chromium}, headless`],
     ['node.js', process.version],
+    // What else the machine was doing weighs on every time here.
+    ['load average at the end (1, 5, 15 min)', os.loadavg().map((l) => l.toFixed(1)).join(', ')],
     ['date', new Date().toISOString().replace('T', ' ').slice(0, 16) + ' UTC'],
   ];
 }
