@@ -14,6 +14,7 @@
 #include "pc/machine.h"
 #include "hosts/terminal/block_mapper.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/build_tree.h"
 
 namespace bench {
 namespace {
@@ -69,7 +70,7 @@ platform::DisplayMemory lastKeyWait(const std::vector<int>& keys) {
   platform::HeadlessHost host;
   for (const int key : keys) host.keyOnWait(platform::charKey(static_cast<std::uint8_t>(key)));
   try {
-    runa::run(host, RUNA_DATA_DIR);
+    runa::run(host, runatest::dataDir());
   } catch (const platform::Starved&) {
   }
   for (auto it = host.snapshots.rbegin(); it != host.snapshots.rend(); ++it)

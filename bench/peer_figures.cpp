@@ -14,6 +14,7 @@
 #include "pc/cp866.h"
 #include "tests/support/temp_dir.h"
 #include "texts/dataformat.h"
+#include "tests/support/build_tree.h"
 
 namespace bench {
 namespace {
@@ -94,9 +95,9 @@ PeerRun measurePager(const Pager& pager, const TerminalSetup& setup) {
   const runatest::TempDir scratch("runabench-" + pager.name);
   const fs::path& dir = scratch.path();
   const fs::path text = dir / "topic.txt", big = dir / "big.txt";
-  const auto lines = writeTopicText(RUNA_DATA_DIR, 1, text);
+  const auto lines = writeTopicText(runatest::dataDir(), 1, text);
   run.topicLines = static_cast<int>(lines.size());
-  writeBigTopicData(RUNA_DATA_DIR, dir);
+  writeBigTopicData(runatest::dataDir(), dir);
   const auto bigLines = writeTopicText(dir, 1, big);
 
   // As the program is driven: open, three pages down, leave; five times.
@@ -115,7 +116,7 @@ PeerRun measurePager(const Pager& pager, const TerminalSetup& setup) {
   // One line down over the same lines of the same topics as the program.
   for (const int topic : kLineTopics) {
     const fs::path file = dir / ("topic" + std::to_string(topic) + ".txt");
-    const auto topicLines = writeTopicText(RUNA_DATA_DIR, topic, file);
+    const auto topicLines = writeTopicText(runatest::dataDir(), topic, file);
     Opened o = openText(pager, setup, file, topicLines.front());
     Terminal& t = *o.terminal;
     sampleLines(t, pager.down, topic, topicLines, pager.windowLines, pager.windowLines - 1, 0, 80, run.lineDown);

@@ -31,6 +31,7 @@
 #include "figures.h"
 #include "hosts/terminal/key_decoder.h"
 #include "report.h"
+#include "tests/support/build_tree.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ std::string summary(const std::vector<Goal>& goals) {
 
 int main(int argc, char** argv) {
   TerminalSetup setup;
-  std::optional<fs::path> markdown = fs::path(RUNA_SOURCE_DIR) / "docs" / "benchmarks.md";
-  std::optional<fs::path> readme = fs::path(RUNA_SOURCE_DIR) / "README.md";
+  std::optional<fs::path> markdown = runatest::sourceDir() / "docs" / "benchmarks.md";
+  std::optional<fs::path> readme = runatest::sourceDir() / "README.md";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--idle" && i + 1 < argc) setup.idleSeconds = std::atof(argv[++i]);
@@ -105,12 +106,12 @@ int main(int argc, char** argv) {
   std::printf("\nmeasuring: the program in the terminal, its naive build, the headless host, the mapper...\n\n");
   std::fflush(stdout);
 
-  const TerminalRun host = measureTerminal(RUNA_BINARY, setup, true);
-  const TerminalRun naive = measureTerminal(RUNA_NAIVE_BINARY, setup, false);
+  const TerminalRun host = measureTerminal(runatest::built("runa"), setup, true);
+  const TerminalRun naive = measureTerminal(runatest::built("runa-naive"), setup, false);
   const PeerRun less = measurePager(lessPager(), setup);
   const PeerRun most = measurePager(mostPager(), setup);
-  const HeadlessFigures headless = measureHeadless(RUNA_DATA_DIR);
-  const SearchFigures searching = measureSearch(RUNA_DATA_DIR);
+  const HeadlessFigures headless = measureHeadless(runatest::dataDir());
+  const SearchFigures searching = measureSearch(runatest::dataDir());
   const ImageFigures images = runCompanion("runabench-images");
   const ImageFigures arrival = runCompanion("runabench-esc");
 

@@ -23,6 +23,7 @@
 #include "pc/machine.h"
 #include "pc/cp866.h"
 #include "hosts/terminal/frame.h"
+#include "tests/support/build_tree.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ platform::Snapshot screenAfter(const std::vector<platform::KeyEvent>& keys) {
   platform::HeadlessHost host;
   for (const auto& key : keys) host.keyOnWait(key);
   try {
-    runa::run(host, RUNA_DATA_DIR);
+    runa::run(host, runatest::dataDir());
   } catch (const platform::Starved&) {
   }
   return gfxtest::lastKeyWait(host);

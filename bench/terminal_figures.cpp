@@ -18,6 +18,7 @@
 #include "figures.h"
 #include "harness.h"
 #include "image_terminal.h"
+#include "tests/support/build_tree.h"
 
 namespace bench {
 namespace {
@@ -161,7 +162,7 @@ void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
   options.program = program;
   Terminal t(options);
   // The program reads its data files only when a topic is opened.
-  writeBigTopicData(RUNA_DATA_DIR, t.directory());
+  writeBigTopicData(runatest::dataDir(), t.directory());
   if (!t.reachMenu()) giveUp("the menu never came", t);
   t.waitUntil([&] { return menuShown(t); }, 10);
   for (int i = 0; i < 7; ++i) {

@@ -15,7 +15,7 @@ RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-
 # AppStream record: the Debian package and its checks; locales: the
 # definitions a test makes a KOI8-R locale from, for `runa --find` in a
 # terminal of that encoding.
-TEST_PACKAGES="libgtest-dev libgmock-dev libvterm-dev libsixel-dev ncurses-term clang less most
+TEST_PACKAGES="libgtest-dev libvterm-dev libsixel-dev ncurses-term clang less most
   debhelper dpkg-dev lintian appstream desktop-file-utils locales"
 # The web page's compiler, node.js (which it runs on), the bundler of its
 # scripts and the packer of its files; for its tests the

@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "hosts/headless/headless_host.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/build_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ TEST_F(Failure, AMissingIndexEndsInTheTrapWithAGoldenRecord) {
   EXPECT_EQ(fs::file_size(dir / "runabaza.dat"), 0u);
   EXPECT_EQ(runa::state.erl, 920);
 
-  const fs::path golden = fs::path(RUNA_SOURCE_DIR) / "tests/app/golden/missing-index.err";
+  const fs::path golden = runatest::sourceDir() / "tests/app/golden/missing-index.err";
   const std::string log = slurp(dir / "runa-!!!.err");
   if (!fs::exists(golden)) {
     fs::create_directories(golden.parent_path());

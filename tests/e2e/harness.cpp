@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "pc/cp866.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 
@@ -83,7 +84,7 @@ Terminal::Terminal(TerminalOptions options)
       directory_(fresh_ ? fresh_->path() : options_.directory) {
   if (options_.withData && options_.directory.empty()) {
     for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
-      std::filesystem::copy_file(std::filesystem::path(RUNA_DATA_DIR) / name, directory_ / name);
+      std::filesystem::copy_file(runatest::dataDir() / name, directory_ / name);
   }
   // An ordinary user must be able to write the log there.
   if (options_.ordinaryUser) std::filesystem::permissions(directory_, std::filesystem::perms::all);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/build_tree.h"
 #include "tests/support/pc_screen.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,7 +46,7 @@ struct TerminalOptions {
   int columns = 80, rows = 25;
   std::string type = "xterm-256color";
   Palette palette = Palette::Colours256;
-  std::filesystem::path program = RUNA_BINARY;
+  std::filesystem::path program = runatest::built("runa");
   // What the program is started with, and what its environment has besides
   // the terminal type (another program measured beside this one needs them).
   std::vector<std::string> arguments;

@@ -19,6 +19,7 @@
 #include "hosts/terminal/terminal_answers.h"
 #include "hosts/terminal/image_layout.h"
 #include "screens.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -85,7 +86,7 @@ TEST(Images, EachTerminalGetsTheOutputItShowsAndNoAnswerIsAKey) {
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.profile.name);
     TerminalOptions options;
-    options.program = RUNA_FAST_CLOCK_BINARY;
+    options.program = runatest::built("runa-fastclock");
     const auto received = script(options, c.profile);
     Terminal t(options);
     // The first disc of the opening picture.
@@ -210,7 +211,7 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
   for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
     SCOPED_TRACE(profile.name);
     TerminalOptions options;
-    options.program = RUNA_FAST_CLOCK_BINARY;
+    options.program = runatest::built("runa-fastclock");
     const auto received = script(options, profile);
     Terminal t(options);
     ASSERT_TRUE(t.reachMenu()) << t.dump();
@@ -268,7 +269,7 @@ TEST(Images, AFastBurstOfFramesIsPacedAndItsLastFrameShown) {
   for (const Profile& profile : {sixelTerminal(), kittyTerminal()}) {
     SCOPED_TRACE(profile.name);
     TerminalOptions options;
-    options.program = RUNA_BURST_DRIVER;
+    options.program = runatest::built("burst_driver");
     options.withData = false;
     const auto received = script(options, profile);
     Terminal t(options);
@@ -294,7 +295,7 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
     SCOPED_TRACE(profile.name);
     {
       TerminalOptions options;
-      options.program = RUNA_FAST_CLOCK_BINARY;
+      options.program = runatest::built("runa-fastclock");
       const auto received = script(options, profile);
       Terminal t(options);
       ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
@@ -329,7 +330,7 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
     }
     {
       TerminalOptions options;
-      options.program = RUNA_FAST_CLOCK_BINARY;
+      options.program = runatest::built("runa-fastclock");
       const auto received = script(options, profile);
       Terminal t(options);
       ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "screens.h"
 #include "tests/support/pc_screen.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -114,7 +115,7 @@ TEST(Journey, TheIntroReadsAsTextThenGivesWayToTheCreditsMenuAndFarewell) {
   // The build whose clock runs eight times fast: the picture's seconds go
   // by in an eighth.
   TerminalOptions options;
-  options.program = RUNA_FAST_CLOCK_BINARY;
+  options.program = runatest::built("runa-fastclock");
   Terminal t(options);
   // No key: the opening picture draws itself to its end.
   ASSERT_TRUE(t.waitForText(U"Version 2.00", 30)) << t.dump();

@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "image_terminal.h"
 #include "screens.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -31,7 +32,7 @@ struct KeyDriver {
 
   explicit KeyDriver(const Profile& profile) {
     TerminalOptions options;
-    options.program = RUNA_KEY_DRIVER;
+    options.program = runatest::built("key_driver");
     options.withData = false;
     received = script(options, profile);
     terminal = std::make_unique<Terminal>(options);

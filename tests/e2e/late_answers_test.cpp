@@ -14,6 +14,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "image_terminal.h"
 #include "screens.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -109,7 +110,7 @@ int headlessBeeps(const std::vector<platform::KeyEvent>& keys) {
   platform::HeadlessHost host;
   for (const auto& key : keys) host.keyOnWait(key);
   try {
-    runa::run(host, RUNA_DATA_DIR);
+    runa::run(host, runatest::dataDir());
   } catch (const platform::Starved&) {
   }
   return static_cast<int>(std::count_if(host.sounds.begin(), host.sounds.end(), [](const auto& s) { return s.beep; }));

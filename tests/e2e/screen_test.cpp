@@ -12,6 +12,7 @@
 #include "pc/machine.h"
 #include "screens.h"
 #include "tests/support/pc_screen.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -28,7 +29,7 @@ platform::DisplayMemory menuMemory() {
   platform::HeadlessHost host;
   for (int i = 0; i < 8; ++i) host.keyOnWait(platform::charKey(i == 2 ? 27 : ' '));
   try {
-    runa::run(host, RUNA_DATA_DIR);
+    runa::run(host, runatest::dataDir());
   } catch (const platform::Starved&) {
   }
   for (const auto& s : host.snapshots) {
@@ -259,7 +260,7 @@ TEST(OpeningPicture, ItsTextIsReadableWhereverItIsShown) {
   TerminalOptions options;
   options.columns = 60;
   options.rows = 20;
-  options.program = RUNA_FAST_CLOCK_BINARY;
+  options.program = runatest::built("runa-fastclock");
   Terminal t(options);
   const auto readable = [&] {
     for (const char32_t* caption : {U"Лабораторные показатели", U"Справочно-информационная система", U"Version 2.00",

@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/keyboard.h"
+#include "tests/support/build_tree.h"
 #include "tests/support/pc_screen.h"
 
 namespace e2e {
@@ -16,11 +17,11 @@ namespace e2e {
 // headless host gives it `keys`, one at each such wait, in order; the run
 // ends where the keys do. `directory` holds the data files.
 std::vector<platform::Snapshot> headlessKeyWaits(const std::vector<platform::KeyEvent>& keys,
-                                                 const std::filesystem::path& directory = RUNA_DATA_DIR);
+                                                 const std::filesystem::path& directory = runatest::dataDir());
 
 // Every wait of the same kind of run, pauses included.
 std::vector<platform::Snapshot> headlessWaits(const std::vector<platform::KeyEvent>& keys,
-                                              const std::filesystem::path& directory = RUNA_DATA_DIR);
+                                              const std::filesystem::path& directory = runatest::dataDir());
 
 // The main screen header's date (columns 9..18) and time (71..78) on row
 // 1, which two runs show differently.

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "image_terminal.h"
 #include "screens.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -62,7 +63,7 @@ TEST(SlowLine, TheNewestScreenGoesOutOnceTheLastIsTakenAndTheLastShownIsTheNewes
 // screen (the Linux console) keeps the picture the program ended on.
 TEST(SlowLine, TheFrameThatWaitsWhenTheProgramEndsGoesOut) {
   TerminalOptions options;
-  options.program = RUNA_KEY_DRIVER;
+  options.program = runatest::built("key_driver");
   options.withData = false;
   options.type = "linux";
   options.palette = Palette::Ansi16;

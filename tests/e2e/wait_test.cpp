@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "harness.h"
+#include "tests/support/build_tree.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::string_view kAnswer = "\x1b[?62;22c";
 
 TEST(HostWait, OnlyANewKeyOrTheDeadlineEndsAWait) {
   TerminalOptions options;
-  options.program = RUNA_WAIT_DRIVER;
+  options.program = runatest::built("wait_driver");
   options.withData = false;
   Terminal t(options);
   ASSERT_TRUE(t.waitForText(U"first: waiting")) << t.dump();

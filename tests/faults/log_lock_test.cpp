@@ -20,6 +20,7 @@
 
 #include "harness.h"
 #include "pc/cp866.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -125,7 +126,7 @@ class OtherCopy {
 class SharedFolder {
  public:
   SharedFolder() {
-    for (const char* name : {"runalect.dat", "runahelp.dat"}) fs::copy_file(fs::path(RUNA_DATA_DIR) / name, dir_ / name);
+    for (const char* name : {"runalect.dat", "runahelp.dat"}) fs::copy_file(runatest::dataDir() / name, dir_ / name);
   }
   const fs::path& path() const { return dir_.path(); }
   fs::path log() const { return dir_ / "runa-!!!.err"; }

@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "pc/cp866.h"
 #include "screens.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -97,7 +98,7 @@ void expectAllEnded(const SleepingSpooler& lp) {
 TEST(PrinterTimeout, ASpoolerThatNeverEndsIsErrorTwentyFourAndIsEnded) {
   SleepingSpooler lp;
   TerminalOptions options;
-  options.program = RUNA_FAST_CLOCK_BINARY;
+  options.program = runatest::built("runa-fastclock");
   options.path = lp.path();
   Terminal t(options);
   ASSERT_NO_FATAL_FAILURE(reachTopic(t));
@@ -128,7 +129,7 @@ TEST(PrinterTimeout, ASignalWhileTheSpoolerRunsEndsTheSpoolerToo) {
   const fs::path statusFile = lp.pidsFile().parent_path() / "status";
   {
     std::ofstream script(shell);
-    script << "#!/bin/sh\n'" << RUNA_BINARY << "'\necho $? > '" << statusFile.string() << "'\nexec sleep 100000\n";
+    script << "#!/bin/sh\n'" << runatest::built("runa").string() << "'\necho $? > '" << statusFile.string() << "'\nexec sleep 100000\n";
   }
   fs::permissions(shell, fs::perms::owner_all);
   TerminalOptions options;

@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "pc/machine.h"
 #include "screens.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -96,7 +97,7 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
   // The build whose clock runs eight times fast: the picture's seconds go
   // by in an eighth.
   TerminalOptions options;
-  options.program = RUNA_FAST_CLOCK_BINARY;
+  options.program = runatest::built("runa-fastclock");
   Terminal t(options);
   // The first disc, or a later part of the picture.
   ASSERT_TRUE(t.waitUntil([&] { return showsOpeningPicture(t); }, 10)) << t.dump();

@@ -16,6 +16,7 @@
 
 #include "harness.h"
 #include "pc/files.h"
+#include "tests/support/build_tree.h"
 
 namespace e2e {
 namespace {
@@ -70,7 +71,7 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhoseOutputNoLongerGoesOut) {
 // it would a frame.
 TEST(StalledTerminal, ASignalEndsTheProgramWhosePushOfKeyboardFlagsWaits) {
   TerminalOptions options;
-  options.program = RUNA_KEY_DRIVER;
+  options.program = runatest::built("key_driver");
   options.withData = false;
   // The answers come from the test, once the terminal has stopped reading.
   options.vtermAnswers = false;

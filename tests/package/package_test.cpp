@@ -17,7 +17,7 @@
 
 #include "app/text.h"
 #include "harness.h"
-#include "menu_titles.h"
+#include "tests/support/menu_titles.h"
 #include "tests/support/temp_dir.h"
 
 namespace e2e {

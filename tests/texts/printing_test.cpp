@@ -67,7 +67,7 @@ TEST_F(Printing, LinesArePrintedAsStoredZeroBytesAndBlanksIncluded) {
   host.press({kF9, kEsc, kEsc});
   EXPECT_EQ(runa::run(host, dir.path()), 0);
   std::string expected = printed(111, 116);
-  for (int i = 0; i < 4; ++i) expected += std::string(69, '\0') + "\r\n";
+  for (int i = 0; i < 4; ++i) expected.append(69, '\0').append("\r\n");
   EXPECT_EQ(host.printerDevice.bytes, expected);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/build_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,12 +19,13 @@ namespace fs = std::filesystem;
 // Runs runa_icon OUTDIR (the scalable picture alone) with files limited to
 // `limit` bytes, a write past it failing as on a full disk; its status.
 int drawIcon(const fs::path& outdir, rlim_t limit) {
+  const std::string program = runatest::built("runa_icon").string();
   const pid_t pid = ::fork();
   if (pid == 0) {
     const rlimit size{limit, limit};
     ::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(120);
-    ::execl(RUNA_ICON_PATH, RUNA_ICON_PATH, outdir.c_str(), static_cast<char*>(nullptr));
+    ::execl(program.c_str(), program.c_str(), outdir.c_str(), static_cast<char*>(nullptr));
     ::_exit(121);
   }
   int status = 0;

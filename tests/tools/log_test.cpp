@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "tests/tools/harness.h"
+#include "tests/support/build_tree.h"
 
 namespace runadata_test {
 namespace {
 
-const fs::path kGolden = fs::path(RUNA_SOURCE_DIR) / "tests/app/golden/missing-index.err";
+const fs::path kGolden = runatest::sourceDir() / "tests/app/golden/missing-index.err";
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8"};
 
 std::string repeated(const std::string& text, int times) {

@@ -7,6 +7,7 @@
 
 #include "tests/tools/harness.h"
 #include "tests/support/menu_titles.h"
+#include "tests/support/build_tree.h"
 
 namespace runadata_test {
 namespace {
@@ -20,7 +21,7 @@ std::string trimmed(const std::string& line) {
 }
 
 TEST(ShippedData, BuildsChecksCleanAndRoundTrips) {
-  const fs::path data = fs::path(RUNA_SOURCE_DIR) / "data";
+  const fs::path data = runatest::sourceDir() / "data";
   std::vector<std::string> topics;
   for (const auto& name : listing(data / "topics"))
     if (fs::path(name).extension() == ".txt") topics.push_back(name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/tools/harness.h"
+#include "tests/support/build_tree.h"
 
 namespace runadata_test {
 namespace {
@@ -19,7 +20,7 @@ struct TextFile {
 };
 
 std::vector<TextFile> textsUnder(const std::string& folder) {
-  const fs::path dir = fs::path(RUNA_SOURCE_DIR) / "data" / folder;
+  const fs::path dir = runatest::sourceDir() / "data" / folder;
   std::vector<TextFile> texts;
   for (const auto& name : listing(dir))
     if (fs::path(name).extension() == ".txt")

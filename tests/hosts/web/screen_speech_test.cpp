@@ -13,6 +13,7 @@
 #include "pc/cp866.h"
 #include "pc/keyboard.h"
 #include "pc/run_error.h"
+#include "tests/support/build_tree.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::vector<Screen> screensOf(const std::vector<platform::KeyEvent>& keys) {
   platform::HeadlessHost host;
   for (const auto& k : keys) host.keyOnWait(k);
   try {
-    runa::run(host, RUNA_DATA_DIR);
+    runa::run(host, runatest::dataDir());
   } catch (const platform::Starved&) {
   }
   std::vector<Screen> screens;
