@@ -86,8 +86,20 @@ Terminal::Terminal(TerminalOptions options)
     for (const char* name : {"runabaza.dat", "runalect.dat", "runahelp.dat"})
       std::filesystem::copy_file(runatest::dataDir() / name, directory_ / name);
   }
-  // An ordinary user must be able to write the log there.
+  // An ordinary user must be able to write the log there, and to reach
+  // the program.
   if (options_.ordinaryUser) std::filesystem::permissions(directory_, std::filesystem::perms::all);
+  if (options_.ordinaryUser && ::geteuid() == 0) {
+    namespace fs = std::filesystem;
+    constexpr fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+    programCopy_ = std::make_unique<runatest::TempDir>("runa-program");
+    fs::permissions(programCopy_->path(), kOpen);
+    const fs::path copy = programCopy_->path() / options_.program.filename();
+    fs::copy_file(options_.program, copy);
+    fs::permissions(copy, kOpen);
+    options_.program = copy;
+  }
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &Callbacks::output, this);

@@ -62,7 +62,9 @@ struct TerminalOptions {
   // A limit on the size of the files the program writes (RLIMIT_FSIZE).
   std::optional<rlim_t> fileSizeLimit;
   // Runs the program as an ordinary user (nobody) when the tests run as
-  // root, since root may open any file whatever its mode says.
+  // root, since root may open any file whatever its mode says. The user
+  // runs a copy of the program in a folder open to all, so that where the
+  // build tree lies (a home folder closed to others) does not matter.
   bool ordinaryUser = false;
   // A limit on the program's address space (RLIMIT_AS).
   std::optional<rlim_t> memoryLimit;
@@ -212,6 +214,8 @@ class Terminal {
   int columns_, rows_;
   // The program's own folder, when the options gave none.
   std::unique_ptr<runatest::TempDir> fresh_;
+  // The folder of the copy that an ordinary user runs.
+  std::unique_ptr<runatest::TempDir> programCopy_;
   std::filesystem::path directory_;
   int master_ = -1;
   // Where the keys are typed: the screen's terminal, or one of their own.
