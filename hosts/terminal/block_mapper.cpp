@@ -302,7 +302,7 @@ void placeRun(Mapping& f, int row, int first, const std::vector<CellText>& cells
 
 // Runs of text cells on each text row: glyphs, with single blanks between
 // words, that hold at least one letter or digit.
-void placeText(Mapping& f, const DisplayMemory& memory) {
+void placeGraphicsText(Mapping& f, const DisplayMemory& memory) {
   for (int row = 1; row <= kTextRows; ++row) {
     std::array<CellText, kGraphicsTextColumns + 2> line{};
     for (int k = 1; k <= kGraphicsTextColumns; ++k) {
@@ -358,7 +358,7 @@ Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   f.owned.assign(static_cast<std::size_t>(f.area.columns * f.area.rows), false);
   f.pixels.resize(static_cast<std::size_t>(kWidth * kHeight));
   for (int y = 0; y < kHeight; ++y) getLine(memory, y, &f.pixel(0, y));
-  placeText(f, memory);
+  placeGraphicsText(f, memory);
 
   const auto across = coverage(f.area.columns, kWidth);
   const auto down = coverage(f.area.rows, kHeight);

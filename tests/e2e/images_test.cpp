@@ -20,6 +20,7 @@
 #include "hosts/terminal/image_layout.h"
 #include "screens.h"
 #include "tests/support/build_tree.h"
+#include "key_bytes.h"
 
 namespace e2e {
 namespace {
@@ -27,8 +28,6 @@ namespace {
 using platform::charKey;
 using Kind = SentImage::Kind;
 
-constexpr char kDown[] = "\x1b[B";
-constexpr char kEsc[] = "\x1b";
 
 // Block characters of the mapper on the screen: the graphics screen drawn
 // in cells.

@@ -14,6 +14,7 @@
 #include "screens.h"
 #include "tests/support/pc_screen.h"
 #include "tests/support/build_tree.h"
+#include "key_bytes.h"
 
 namespace e2e {
 namespace {
@@ -22,10 +23,6 @@ using platform::charKey;
 using platform::extendedKey;
 using platform::functionKey;
 
-constexpr char kEnter[] = "\r";
-constexpr char kPgDn[] = "\x1b[6~";
-constexpr char kF1[] = "\x1bOP";
-constexpr char kEsc[] = "\x1b";
 
 // Waits until the terminal shows `expected` cell for cell; fails with the
 // differences when it does not within the time.

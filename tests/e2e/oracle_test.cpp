@@ -15,7 +15,6 @@
 namespace e2e {
 namespace {
 
-bool blank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00a0'; }
 
 // The cells of the 80 x 25 screen, the clock's passed over, for which
 // `which` holds.

@@ -13,15 +13,12 @@
 #include "screens.h"
 #include "tests/support/pc_screen.h"
 #include "tests/support/build_tree.h"
+#include "key_bytes.h"
 
 namespace e2e {
 namespace {
 
-constexpr char kDown[] = "\x1b[B";
-constexpr char kF1[] = "\x1bOP";
-constexpr char kEsc[] = "\x1b";
 
-bool blank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00a0'; }
 
 // The program's own main screen: the same program run on the headless
 // host, its display memory at the menu's first wait for a key.

@@ -31,8 +31,6 @@ std::vector<platform::Snapshot> headlessRun(const std::vector<platform::KeyEvent
   return host.snapshots;
 }
 
-bool blank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00a0'; }
-
 // Where the 80 x 25 screen stands: centred in a terminal that holds it,
 // the rest the PC's black border.
 struct Centred {
@@ -208,5 +206,9 @@ void expectEndedBy(Terminal& t, int signal) {
   EXPECT_EQ(WTERMSIG(*status), signal);
   expectRestored(t);
 }
+
+bool blank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00a0'; }
+
+bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 
 }  // namespace e2e

@@ -39,6 +39,12 @@ bool clockField(int row, int column);
 int differingCells(const Terminal& t, const platform::Snapshot& expected, std::string* report = nullptr,
                    int listed = 8, const runatest::PcScreen& pc = runatest::kPcScreen);
 
+// A glyph that shows as nothing: a blank or a no-break space.
+bool blank(char32_t glyph);
+
+// Whether the terminal shows a topic: its hint line offers printing.
+bool inTopic(const Terminal& t);
+
 // Whether the terminal shows the opening picture, by its first letter or by
 // its last caption, which stands until a key: a reader that falls behind
 // may never see the letter, which the picture's later circles cross.

@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 
 // A folder with a stand-in `lp` that writes its own process id and that of
 // a child it starts into `pids`, then waits for the child, which sleeps

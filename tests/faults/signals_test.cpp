@@ -17,7 +17,6 @@
 namespace e2e {
 namespace {
 
-bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 
 // Some pixels of the closing line are in the terminal, none of the menu.
 bool farewellDrawing(const Terminal& t) {

@@ -13,7 +13,6 @@
 namespace e2e {
 namespace {
 
-bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз"); }
 bool helpShown(const Terminal& t) { return t.contains(U"-движение по тексту"); }
 

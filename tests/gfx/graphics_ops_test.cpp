@@ -11,16 +11,14 @@
 #include "pc/graphics.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/run_error.h"
+#include "tests/gfx/pixel_box.h"
 
 namespace {
 
 using namespace runa;
 using Pixel = std::pair<int, int>;
 
-struct Box {
-  int x0 = 1000, y0 = 1000, x1 = -1, y1 = -1;
-  bool operator==(const Box&) const = default;
-};
+using gfxtest::Box;
 
 class Graphics : public ::testing::Test {
  protected:
@@ -37,13 +35,7 @@ class Graphics : public ::testing::Test {
         if (at(x, y) != 0) out.insert({x, y});
     return out;
   }
-  static Box box(int colour) {
-    Box b;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        if (at(x, y) == colour) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
-    return b;
-  }
+  static Box box(int colour) { return gfxtest::boxOf(pc.memory, colour); }
   static int errorOf(void (*f)()) {
     try {
       f();

@@ -10,6 +10,7 @@
 #include "pictures.h"
 #include "pc/graphics.h"
 #include "pc/run_error.h"
+#include "tests/gfx/pixel_box.h"
 
 namespace {
 
@@ -21,19 +22,8 @@ using platform::DisplayMemory;
 constexpr double kShortPause = 0.5, kLongPause = 1.0;
 constexpr int kDiscX[] = {108, 140, 172, 204};
 
-struct Box {
-  int x0 = 1000, y0 = 1000, x1 = -1, y1 = -1;
-  bool operator==(const Box&) const = default;
-};
-
-Box boxOf(const DisplayMemory& m, int colour, int x0, int y0, int x1, int y1) {
-  Box b;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if (platform::getPixel(m, x, y) == colour)
-        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
-  return b;
-}
+using gfxtest::Box;
+using gfxtest::boxOf;
 
 bool cellShows(const DisplayMemory& m, int row, int column, std::uint8_t code) {
   const auto cell = platform::readCell(m, row, column);

@@ -19,12 +19,6 @@ fs::path builtSmallSet(const TempDir& dir) {
   return dir / "set";
 }
 
-void patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
-  std::string content = readFile(file);
-  content.replace(offset, bytes.size(), bytes);
-  writeFile(file, content);
-}
-
 void setIndex(const fs::path& set, int topic, const std::string& fields) {
   patch(set / "runabaza.dat", (topic - 1) * 10, fields);
 }

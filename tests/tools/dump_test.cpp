@@ -118,12 +118,6 @@ struct Undumpable {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Undumpable& c, std::ostream* os) { *os << c.name; }
 
-void patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
-  std::string content = readFile(file);
-  content.replace(offset, bytes.size(), bytes);
-  writeFile(file, content);
-}
-
 class DumpRefuses : public testing::TestWithParam<Undumpable> {};
 
 TEST_P(DumpRefuses, WritesNothing) {

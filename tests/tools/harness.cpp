@@ -132,4 +132,10 @@ std::string recordOf(const std::string& bytes, std::size_t k, std::size_t length
   return bytes.substr((k - 1) * length, length);
 }
 
+void patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
+  std::string content = readFile(file);
+  content.replace(offset, bytes.size(), bytes);
+  writeFile(file, content);
+}
+
 }  // namespace runadata_test

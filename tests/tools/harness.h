@@ -27,6 +27,8 @@ Result runadata(const std::vector<std::string>& args, const std::vector<std::str
 
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& bytes);
+// Overwrites the file's bytes from `offset` on with `bytes`.
+void patch(const fs::path& file, std::size_t offset, const std::string& bytes);
 
 // The lines of a text, without their line feeds; a last line feed ends
 // the last line and starts none.

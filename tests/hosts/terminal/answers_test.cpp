@@ -55,13 +55,13 @@ const std::vector<std::string> kKeys = {
     "\xd0\xb6",   "\r",      "\x1b[A",    "\x1b[1;3D", "Z",    "\x1b[15;2~",
 };
 
-struct Terminal {
+struct AnsweringTerminal {
   const char* name;
   std::vector<std::string> answers;  // in the order the terminal sends them
   ImageAnswers expected;
 };
 
-const std::vector<Terminal> kTerminals = {
+const std::vector<AnsweringTerminal> kTerminals = {
     {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1, {}}},
     {"kitty",
      {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[0n", "\x1b[?62;c"},
@@ -80,7 +80,7 @@ const std::vector<Terminal> kTerminals = {
 struct Stream {
   std::string bytes, keys;
 };
-Stream interleave(const Terminal& t) {
+Stream interleave(const AnsweringTerminal& t) {
   Stream s;
   std::size_t k = 0;
   for (const auto& answer : t.answers) {

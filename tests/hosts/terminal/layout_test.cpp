@@ -9,17 +9,17 @@ namespace {
 using platform::terminal::CellPixels;
 using platform::terminal::ImagePlacement;
 
-struct Terminal {
+struct Window {
   int columns, rows;
   CellPixels cell;
 };
 
-const Terminal kTerminals[] = {
+const Window kWindows[] = {
     {80, 24, {10, 20}},  {80, 25, {8, 16}},   {132, 43, {9, 18}}, {200, 60, {7, 15}},
     {40, 60, {12, 24}},  {300, 30, {10, 20}}, {81, 26, {11, 23}}, {120, 40, {16, 32}},
 };
 
-void expectInside(const ImagePlacement& p, const Terminal& t, const char* what) {
+void expectInside(const ImagePlacement& p, const Window& t, const char* what) {
   EXPECT_GE(p.column, 0) << what;
   EXPECT_GE(p.row, 0) << what;
   EXPECT_LE(p.column + p.columns, t.columns) << what;
@@ -31,7 +31,7 @@ void expectInside(const ImagePlacement& p, const Terminal& t, const char* what) 
 }
 
 TEST(ImageLayout, SixelIsAsLargeAsTheCellsAllowAtFourToThree) {
-  for (const auto& t : kTerminals) {
+  for (const auto& t : kWindows) {
     const ImagePlacement p = platform::terminal::placeSixel(t.columns, t.rows, t.cell);
     ASSERT_TRUE(p.fits()) << t.columns << "x" << t.rows;
     expectInside(p, t, "sixel");
@@ -61,7 +61,7 @@ TEST(ImageLayout, SixelNeverShrinksTheFrame) {
 }
 
 TEST(ImageLayout, KittyCellsAreFourToThreeInPixels) {
-  for (const auto& t : kTerminals) {
+  for (const auto& t : kWindows) {
     const ImagePlacement p = platform::terminal::placeKitty(t.columns, t.rows, t.cell);
     ASSERT_TRUE(p.fits()) << t.columns << "x" << t.rows;
     expectInside(p, t, "kitty");
