@@ -17,6 +17,11 @@ if (!SITE) throw new Error('RUNA_SITE (the built site) must be set');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// How long a wait for the page to come to a state may take before the test
+// gives up: a safety net for a machine loaded with other work (several
+// browsers at once among them), never the measure of anything.
+export const PATIENCE = 60000;
+
 // ---- The browser ----------------------------------------------------------
 
 // One browser with its own fresh profile; `extra` adds switches,
@@ -63,8 +68,10 @@ export async function served() {
 }
 
 // A new page on the site; `prepare` runs on the page before it loads (to
-// block a file, say). The page's own errors fail the test.
-export async function openPage(browser, { viewport = { width: 1400, height: 1000 }, prepare } = {}) {
+// block a file, say), `loaded` once it has loaded, before the program has
+// begun (while a file it waits for is held back, say). The page's own
+// errors fail the test.
+export async function openPage(browser, { viewport = { width: 1400, height: 1000 }, prepare, loaded } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   page.errors = [];
@@ -75,7 +82,8 @@ export async function openPage(browser, { viewport = { width: 1400, height: 1000
   await page.setViewport(viewport);
   if (prepare) await prepare(page);
   await page.goto(await siteAddress());
-  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+  if (loaded) await loaded(page);
+  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: PATIENCE });
   return page;
 }
 
@@ -227,7 +235,7 @@ export function differingPixels(rgba, expected, font, report = []) {
 
 // Waits until the page shows `expected` (a wait of the oracle) cell for
 // cell: the text layer's characters, then every pixel of the canvas.
-export async function expectScreen(page, expected, font, step, timeout = 10000) {
+export async function expectScreen(page, expected, font, step, timeout = PATIENCE) {
   const started = Date.now();
   let rows = [];
   if (!expected.graphics) {
@@ -264,7 +272,7 @@ export const isFile = (url, name) => new RegExp(`/${name.replace(/[.]/g, '\\.')}
 
 // Until the program waits for a key and nothing else (the page marks such
 // a wait), so that the next key is taken by that wait.
-export async function waitingForKey(page, timeout = 20000) {
+export async function waitingForKey(page, timeout = PATIENCE) {
   await page.waitForFunction(() => document.body.dataset.waiting === 'key', { timeout });
 }
 
@@ -281,33 +289,56 @@ const texts = (page) => page.$eval('#text', (e) => e.textContent);
 const MENU = '=RUNA=';
 const CREDITS = 'Когда прочтете, нажмите любую клавишу !';
 
-// Past the opening picture and the credits to the menu: a key that comes in
-// one of the picture's pauses only ends that pause, so keys go in pairs,
-// the next pair only once the credits or the menu have not come for a while
-// (a pair that came at the credits would leave a key for the menu).
+// Past the opening picture and the credits to the menu. A key that comes in
+// one of the picture's pauses only ends that pause, so the picture gets a
+// pair at once, which mostly ends it; whatever it led to (the credits, the
+// menu, or the picture's last wait for a key, should the pair have ended
+// pauses only) is waited for before the next key, one at a time, so that no
+// key is ever left over for the menu.
 export async function reachMenu(page) {
-  for (let i = 0; i < 60; i++) {
-    const shown = await texts(page);
-    if (shown.includes(MENU)) return;
-    if (shown.includes(CREDITS)) {
+  const state = () =>
+    page.evaluate(
+      (menu, credits) => {
+        const text = document.getElementById('text').textContent;
+        if (text.includes(menu)) return 'menu';
+        if (text.includes(credits)) return 'credits';
+        return document.body.dataset.waiting === 'key' ? 'picture waiting' : 'picture';
+      },
+      MENU,
+      CREDITS,
+    );
+  const changed = (from) =>
+    page.waitForFunction(
+      (was, menu, credits) => {
+        const text = document.getElementById('text').textContent;
+        const now = text.includes(menu)
+          ? 'menu'
+          : text.includes(credits)
+            ? 'credits'
+            : document.body.dataset.waiting === 'key'
+              ? 'picture waiting'
+              : 'picture';
+        return now !== was;
+      },
+      { timeout: PATIENCE },
+      from,
+      MENU,
+      CREDITS,
+    );
+  let paired = false;
+  for (;;) {
+    const now = await state();
+    if (now === 'menu') return;
+    if (now === 'picture' && !paired) {
+      paired = true;
+      await typeAtOnce(page, [' ', ' ']);
+      await changed(now);
+    } else if (now === 'picture') {
+      await changed(now);
+    } else {
+      await waitingForKey(page);
       await typeAtOnce(page, [' ']);
-      await page.waitForFunction((menu) => document.getElementById('text').textContent.includes(menu), {}, MENU);
-      return;
+      await changed(now);
     }
-    await typeAtOnce(page, [' ', ' ']);
-    await page
-      .waitForFunction(
-        (menu, credits) => {
-          const text = document.getElementById('text').textContent;
-          return text.includes(menu) || text.includes(credits);
-        },
-        { timeout: 300 },
-        MENU,
-        CREDITS,
-      )
-      .catch((e) => {
-        if (e.name !== 'TimeoutError') throw e;
-      });
   }
-  assert.fail('the menu never came');
 }

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
+import { PATIENCE, cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -14,7 +14,7 @@ after(async () => {
   await browser?.close();
 });
 
-const ended = (page) => page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 10000 });
+const ended = (page) => page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: PATIENCE });
 
 // Each test has a page of its own: they run side by side, mostly waiting
 // on the program's own pauses.
@@ -57,7 +57,7 @@ describe('journeys', { concurrency: true }, () => {
     });
     // No key: the opening picture runs its whole course at the PC's pace;
     // its last caption comes after seven seconds of pauses.
-    await page.waitForFunction(() => window.frameTimes.some(([, last]) => last), { timeout: 20000 });
+    await page.waitForFunction(() => window.frameTimes.some(([, last]) => last), { timeout: PATIENCE });
     const times = await page.evaluate(() => window.frameTimes);
     const introSeconds = (times.find(([, last]) => last)[0] - times[0][0]) / 1000;
     assert.ok(introSeconds >= 6.9, `the last caption came ${introSeconds} s after the first frame: the pauses were cut short`);
@@ -145,9 +145,17 @@ describe('journeys', { concurrency: true }, () => {
     const tones = run.sounds.filter((s) => !s.beep);
     assert.equal(tones.length, 8);
     assert.equal(run.sounds.filter((s) => s.beep).length, 1);
+    // Until the person has touched the page the browser lets no sound out;
+    // the page is touched before the program may begin (the index file is
+    // held back until then), so every tone is heard as the headless host
+    // recorded it.
+    let release;
+    const touched = new Promise((resolve) => {
+      release = resolve;
+    });
     const page = await openPage(browser, {
-      prepare: (p) =>
-        p.evaluateOnNewDocument(() => {
+      prepare: async (p) => {
+        await p.evaluateOnNewDocument(() => {
           window.sounded = [];
           window.contexts = [];
           const Real = window.AudioContext;
@@ -167,24 +175,37 @@ describe('journeys', { concurrency: true }, () => {
             window.sounded.push({ frequency: this.frequency.value, seconds: when - this.startedAt });
             return stop.call(this, when);
           };
-        }),
+        });
+        await p.setRequestInterception(true);
+        p.on('request', (request) => {
+          if (new URL(request.url()).pathname.startsWith('/runabaza.dat')) touched.then(() => request.continue());
+          else request.continue();
+        });
+      },
+      loaded: async (p) => {
+        await p.click('#canvas');
+        release();
+      },
     });
-    // Until the person has touched the page the browser lets no sound out
-    // (a test's own calls into the page may count as touching it): every
-    // tone from the click on is heard as the headless host recorded it.
-    await page.click('#canvas');
-    await page.waitForFunction(() => document.getElementById('text').textContent.includes('Version 2.00'), { timeout: 15000 });
-    await reachMenu(page);
+    // Durations read back as the end of a tone less its start, in the
+    // audio clock's own seconds: to a tenth of a millisecond.
+    const rounded = (s) => [s.frequency, Number(s.seconds.toFixed(4))];
+    // The opening picture to its end, then a key at each wait, one at a
+    // time, so that no key is left over for the menu to beep at.
+    await page.waitForFunction(() => document.getElementById('text').textContent.includes('Version 2.00'), { timeout: PATIENCE });
+    await waitingForKey(page);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('text').textContent.includes('Когда прочтете'), { timeout: PATIENCE });
+    await waitingForKey(page);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('text').textContent.includes('=RUNA='), { timeout: PATIENCE });
+    await waitingForKey(page);
     const heard = await page.evaluate(() => window.sounded);
-    assert.ok(heard.length >= tones.length - 1, `${heard.length} tones heard`);
-    assert.deepEqual(
-      heard.map((s) => [s.frequency, Number(s.seconds.toFixed(4))]),
-      tones.slice(tones.length - heard.length).map((s) => [s.frequency, Number(s.seconds.toFixed(4))]),
-    );
+    assert.deepEqual(heard.map(rounded), tones.map(rounded));
     await page.keyboard.press('KeyX');
-    await page.waitForFunction((n) => window.sounded.length === n + 1, {}, heard.length);
-    assert.deepEqual(await page.evaluate(() => window.sounded.at(-1)), { frequency: 800, seconds: 0.25 });
-    await page.waitForFunction(() => window.contexts.length === 1 && window.contexts[0].state === 'suspended', { timeout: 3000 });
+    await page.waitForFunction((n) => window.sounded.length === n + 1, { timeout: PATIENCE }, heard.length);
+    assert.deepEqual(rounded(await page.evaluate(() => window.sounded.at(-1))), [800, 0.25]);
+    await page.waitForFunction(() => window.contexts.length === 1 && window.contexts[0].state === 'suspended', { timeout: PATIENCE });
     assert.deepEqual(page.errors, []);
   });
 });

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { expectScreen, launch, oracle, reachMenu, served, siteAddress } from './harness.mjs';
+import { PATIENCE, expectScreen, launch, oracle, reachMenu, served, siteAddress } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -13,7 +13,7 @@ after(async () => {
 });
 
 test('a page opened once starts again without a network, texts and all, each file downloaded once', async () => {
-  const run = oracle(['Space', 'Space', 'End', 'Enter']);
+  const run = oracle(['Space', 'Space', 'End', 'ArrowUp', 'Enter']);
   const address = await siteAddress();
   const before = (await served()).length;
   const context = await browser.createBrowserContext();
@@ -42,12 +42,15 @@ test('a page opened once starts again without a network, texts and all, each fil
 
   await page.setOfflineMode(true);
   await page.reload();
-  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: PATIENCE });
   await reachMenu(page);
+  // End is the menu's last entry, which leaves the program; the topic is
+  // the one above it.
   await page.keyboard.press('End');
+  await page.keyboard.press('ArrowUp');
   await page.keyboard.press('Enter');
   // The last topic: its text comes from the lecture file the worker kept.
-  await expectScreen(page, run.waits[4], run.font, 'the last topic, offline');
+  await expectScreen(page, run.waits[5], run.font, 'the last topic, offline');
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, shownRows } from './harness.mjs';
+import { PATIENCE, cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, shownRows } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -218,7 +218,7 @@ describe('the page around the screen', { concurrency: true }, () => {
       window.failStart = true;
     });
     await page.click('#restart');
-    await page.waitForFunction(() => document.body.dataset.state === 'failed', { timeout: 5000 });
+    await page.waitForFunction(() => document.body.dataset.state === 'failed', { timeout: PATIENCE });
     assert.match(await page.$eval('#failure', (e) => e.textContent), /не удалось запустить: сбой запуска/);
     assert.equal(await page.$eval('#failure button', (e) => e.textContent), 'Перезагрузить страницу');
     assert.equal(await page.$eval('#keys', (e) => e.hidden), true);
