@@ -1,8 +1,11 @@
-# The commands: `make run`, `make web` and `make test`.
+# The commands: `make run`, `make web`, `make check` and `make test`.
 # What the targets print is what a user reads: no directory lines of the
 # makes that cmake starts below this one.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Most tests wait on clocks (the opening picture, a printer's time-out), not
+# on the processor: ctest runs more of them at once than there are cores.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 BUILD := build
 ASAN := build-asan
 FUZZ := build-fuzz
@@ -20,8 +23,14 @@ EMENV := NODE_PATH=/usr/share/nodejs
 # build only what they need in it, and configure it plainly when it is new.
 BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
+# The trees that only the tests use are compiled a folder at a time (CMake's
+# unity build), which takes half the time from nothing; the native tree,
+# which a change is built in again and again, file by file.
+ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON
+FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRUNA_FUZZ=ON \
+  -DRUNA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
 
-.PHONY: run test deps deps-run deps-web deps-pictures build build-run build-asan install uninstall clean bench \
+.PHONY: run check test deps deps-run deps-web deps-pictures build build-run build-asan install uninstall clean bench \
   fuzz fuzz-run fuzz-long web web-run test-web browser-packages deb package-test screenshots
 
 # The packages for running alone, and for everything.
@@ -47,8 +56,12 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake -S . -B $(ASAN) $(ASAN_OPTIONS_CMAKE)
 	cmake --build $(ASAN) -j $(JOBS)
+
+# The quick loop for a change: the native tree and its tests.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # RUNA says itself how a run ended that was not left through the menu (the
 # error, where its record is); its status is not make's to report as a
@@ -59,9 +72,10 @@ run: build-run
 
 # The web page: a static site in build-web/site, compiled with emscripten;
 # the data compiler and the fonts come from the native build in build/.
+WEB_CONFIGURE = $(EMENV) emcmake cmake -S hosts/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
 web: deps-web $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target runadata runa_font runa_font16 icons
-	$(EMENV) emcmake cmake -S hosts/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	$(WEB_CONFIGURE)
 	$(EMENV) cmake --build $(WEB) -j $(JOBS)
 	@echo "The site is in $(WEB)/site/: put that folder on any web server."
 
@@ -74,9 +88,13 @@ browser-packages:
 
 # The page in headless chromium, each step compared with the headless host
 # (whose side, runa_web_oracle, the test build makes).
+# The test files run side by side, as their journeys do: they mostly wait
+# on the program's own pauses.
+WEB_TEST_JOBS ?= 4
+WEB_TESTS = RUNA_SITE=$(abspath $(WEB))/site RUNA_ORACLE=$(abspath $(BUILD))/tests/hosts/web/runa_web_oracle \
+  node --test --test-concurrency=$(WEB_TEST_JOBS) tests/hosts/web/*.test.mjs
 test-web: web build browser-packages
-	RUNA_SITE=$(abspath $(WEB))/site RUNA_ORACLE=$(abspath $(BUILD))/tests/hosts/web/runa_web_oracle \
-	  node --test tests/hosts/web/*.test.mjs
+	$(WEB_TESTS)
 
 # Installs under PREFIX (default /usr/local): the program, its data, the
 # data tool, the manual pages, the desktop entry and the icon. `make
@@ -103,7 +121,8 @@ screenshots: deps-pictures
 	$(BUILD)/bench/runa-screenshots docs
 
 # The Debian package, built unsigned from a copy of the tree (the files git
-# knows or would add) so that the tree itself stays clean. Without checks
+# knows or would add) so that the tree itself stays clean, and compiled
+# through ccache as the work trees are. Without checks
 # by default, as `make test` has run them already; `make deb
 # DEB_BUILD_OPTIONS=` builds and runs the tests inside the package build.
 VERSION := $(shell sed -n 's/^project(runa .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
@@ -116,21 +135,21 @@ deb:
 	rm -rf $(DEB_SOURCE) $(DEB)/runa_$(VERSION)_* $(DEB)/runa-dbgsym_$(VERSION)_*
 	mkdir -p $(DEB_SOURCE)
 	git ls-files -z -co --exclude-standard | tar --null -T - --ignore-failed-read -cf - | tar -xf - -C $(DEB_SOURCE)
-	cd $(DEB_SOURCE) && DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" \
+	cd $(DEB_SOURCE) && RUNA_CCACHE=ON DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" \
 	  dpkg-buildpackage -us -uc -b $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
 	@echo "built $(DEB_FILE)"
 
 # The built package: what lintian says of it (no error and no warning
 # allowed), and the package unpacked into a temporary root and run from
 # there in a pseudo-terminal.
+PACKAGE_TESTS = lintian --info --display-info --fail-on error,warning $(DEB_FILE) && \
+  RUNA_PACKAGE=$(DEB_FILE) $(BUILD)/tests/package/test_package
 package-test: deb build
-	lintian --info --display-info --fail-on error,warning $(DEB_FILE)
-	RUNA_PACKAGE=$(DEB_FILE) $(BUILD)/tests/package/test_package
+	$(PACKAGE_TESTS)
 
 # The fuzz targets: clang with libFuzzer, AddressSanitizer and UBSan.
 fuzz: deps
-	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DRUNA_FUZZ=ON -DRUNA_SANITIZE=ON
+	cmake -S . -B $(FUZZ) $(FUZZ_OPTIONS_CMAKE)
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 
 fuzz-run: fuzz
@@ -139,15 +158,48 @@ fuzz-run: fuzz
 fuzz-long: fuzz
 	sh tests/fuzz/run.sh $(FUZZ) $(SECONDS)
 
-# The benchmarks are compiled here too, though only `make bench` runs them,
-# so that a change that breaks one is caught with the rest.
-test: build build-asan fuzz web
-	cmake --build $(BUILD) -j $(JOBS) --target runabench runa-screenshots
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
-	sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
-	$(MAKE) --no-print-directory test-web
-	$(MAKE) --no-print-directory package-test
+# `make test`: every stage below, as many at once as their order allows,
+# the compilers of all of them sharing $(JOBS) processes (make's job
+# server; the test stages mostly wait on clocks). Each stage's output comes
+# whole when it ends, and it goes on to the end whatever fails; the last
+# lines give each stage's time and the count of tests passed and failed.
+# The benchmarks are compiled too, so that a change that breaks one is
+# caught, though only `make bench` runs them.
+STAGES := build-stages
+STAGE = sh scripts/stage.sh $(STAGES)
+test: deps
+	@rm -rf $(STAGES) && mkdir -p $(STAGES)
+	@$(MAKE) --no-print-directory -j $(shell expr $(JOBS) + 2) --keep-going --output-sync=target test-stages; \
+	  status=$$?; sh scripts/suite-summary.sh $(STAGES); exit $$status
+
+.PHONY: test-stages stage-native stage-native-tests stage-bench stage-asan stage-asan-tests stage-fuzz \
+  stage-fuzz-run stage-web stage-browser-packages stage-web-tests stage-deb stage-package-test
+test-stages: stage-native-tests stage-bench stage-asan-tests stage-fuzz-run stage-web-tests stage-package-test
+
+stage-native:
+	+@$(STAGE) native-build sh -c 'cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS) && cmake --build $(BUILD)'
+stage-native-tests: stage-native
+	@$(STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)'
+stage-bench: stage-native
+	+@$(STAGE) bench-build cmake --build $(BUILD) --target runabench runa-screenshots
+stage-asan:
+	+@$(STAGE) asan-build sh -c 'cmake -S . -B $(ASAN) $(ASAN_OPTIONS_CMAKE) && cmake --build $(ASAN)'
+stage-asan-tests: stage-asan
+	@$(STAGE) asan-tests sh -c 'cd $(ASAN) && ctest --output-on-failure -j $(TEST_JOBS)'
+stage-fuzz:
+	+@$(STAGE) fuzz-build sh -c 'cmake -S . -B $(FUZZ) $(FUZZ_OPTIONS_CMAKE) && cmake --build $(FUZZ) --target fuzzers'
+stage-fuzz-run: stage-fuzz
+	@$(STAGE) fuzz-run sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+stage-web: stage-native
+	+@$(STAGE) web-build sh -c '$(WEB_CONFIGURE) && $(EMENV) cmake --build $(WEB)'
+stage-browser-packages:
+	@$(STAGE) browser-packages $(MAKE) --no-print-directory browser-packages
+stage-web-tests: stage-web stage-native stage-browser-packages
+	@$(STAGE) web-tests sh -c '$(WEB_TESTS)'
+stage-deb:
+	+@$(STAGE) package-build $(MAKE) --no-print-directory deb
+stage-package-test: stage-deb stage-native
+	@$(STAGE) package-test sh -c '$(PACKAGE_TESTS)'
 
 bench: build web browser-packages
 	cmake --build $(BUILD) -j $(JOBS) --target runabench
