@@ -5,7 +5,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Most tests wait on clocks (the opening picture, a printer's time-out), not
 # on the processor: ctest runs more of them at once than there are cores.
-TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
+TEST_JOBS ?= $(shell n=$$(expr $(JOBS) \* 4); [ $$n -le 24 ] || n=24; echo $$n)
 BUILD := build
 ASAN := build-asan
 FUZZ := build-fuzz
