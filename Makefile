@@ -130,12 +130,15 @@ DEB := build-deb
 DEB_SOURCE := $(DEB)/runa-$(VERSION)
 DEB_FILE = $(DEB)/runa_$(VERSION)_$(shell dpkg --print-architecture).deb
 DEB_BUILD_OPTIONS ?= nocheck
+# The user's own compiler cache: the package build gives its tools a home
+# of their own, which it empties every time.
+CCACHE_DIR ?= $(shell ccache -k cache_dir 2>/dev/null)
 deb:
 	@sh scripts/install-deps.sh $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),run,test) debhelper dpkg-dev
 	rm -rf $(DEB_SOURCE) $(DEB)/runa_$(VERSION)_* $(DEB)/runa-dbgsym_$(VERSION)_*
 	mkdir -p $(DEB_SOURCE)
 	git ls-files -z -co --exclude-standard | tar --null -T - --ignore-failed-read -cf - | tar -xf - -C $(DEB_SOURCE)
-	cd $(DEB_SOURCE) && RUNA_CCACHE=ON DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" \
+	cd $(DEB_SOURCE) && RUNA_CCACHE=ON CCACHE_DIR="$(CCACHE_DIR)" DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS) parallel=$(JOBS)" \
 	  dpkg-buildpackage -us -uc -b $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),-Pnocheck)
 	@echo "built $(DEB_FILE)"
 
