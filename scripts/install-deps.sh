@@ -9,13 +9,14 @@ set_name=${1:-test}
 [ $# -gt 0 ] && shift
 
 RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
+# ccache: the compiler cache every build tree of the tests compiles through;
 # ncurses-term: the terminal types the end-to-end tests run the program in;
 # less and most: the pagers the benchmark measures the program beside; debhelper,
 # dpkg-dev, lintian and the validators of the desktop entry and the
 # AppStream record: the Debian package and its checks; locales: the
 # definitions a test makes a KOI8-R locale from, for `runa --find` in a
 # terminal of that encoding.
-TEST_PACKAGES="libgtest-dev libvterm-dev libsixel-dev ncurses-term clang less most
+TEST_PACKAGES="ccache libgtest-dev libvterm-dev libsixel-dev ncurses-term clang less most
   debhelper dpkg-dev lintian appstream desktop-file-utils locales"
 # The web page's compiler, node.js (which it runs on), the bundler of its
 # scripts and the packer of its files; for its tests the

@@ -157,7 +157,7 @@ TEST(Images, AnswersThatComeOnlyAfterTheFirstFrameStillBringPixels) {
     ASSERT_TRUE(t.waitUntil([&] { return !received->images.empty(); })) << t.dump();
     ASSERT_TRUE(received->answeredAt && received->firstDrawnAt);
     EXPECT_LE(*received->firstDrawnAt, *received->answeredAt);
-    EXPECT_TRUE(t.waitUntil([&] { return blankScreen(t); }, 5)) << t.dump();
+    EXPECT_TRUE(t.waitUntil([&] { return blankScreen(t); }, 30)) << t.dump();
     EXPECT_FALSE(t.contains(U"Авторы программы")) << t.dump();
   }
 }

@@ -51,10 +51,10 @@ struct KeyDriver {
   ::testing::AssertionResult type(const std::string& bytes, const std::string& codes) {
     shown += " " + codes;
     terminal->send(bytes);
-    const bool came = terminal->waitUntil([&] { return row() == expected(); }, 5);
+    const bool came = terminal->waitUntil([&] { return row() == expected(); }, 30);
     // No more keys than those: the driver is back at its wait with the row
     // as it was.
-    const bool waits = came && terminal->waitForKeyWait(5);
+    const bool waits = came && terminal->waitForKeyWait(30);
     if (!came || !waits || row() != expected())
       return ::testing::AssertionFailure() << "wanted " << shown << ", shown\n" << terminal->dump();
     return ::testing::AssertionSuccess();

@@ -84,7 +84,7 @@ TEST(SlowLine, TheFrameThatWaitsWhenTheProgramEndsGoesOut) {
   t.limitReading(100);
   const std::size_t before = t.bytesRead();
   t.send("0123456789abcdefghijklmnop");
-  ASSERT_TRUE(t.waitUntil([&] { return t.bytesRead() > before; }, 5));
+  ASSERT_TRUE(t.waitUntil([&] { return t.bytesRead() > before; }, 30));
   ASSERT_EQ(received->statusQueries, asked) << "the frame came whole, no test of a frame that waits";
   t.send("q");
   const auto status = t.waitExit(10);

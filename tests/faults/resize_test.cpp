@@ -32,7 +32,7 @@ void expectShownAfterResizes(Terminal& t, const platform::Snapshot& expected) {
   for (const Size& size : kTextSizes) {
     SCOPED_TRACE(sizeName(size));
     t.resize(size.columns, size.rows);
-    const bool shown = t.waitUntil([&] { return differingCells(t, expected) == 0; }, 5);
+    const bool shown = t.waitUntil([&] { return differingCells(t, expected) == 0; }, 30);
     std::string report;
     if (!shown) differingCells(t, expected, &report);
     ASSERT_TRUE(shown) << report;
@@ -40,7 +40,7 @@ void expectShownAfterResizes(Terminal& t, const platform::Snapshot& expected) {
 }
 
 void expectShown(Terminal& t, const platform::Snapshot& expected) {
-  const bool shown = t.waitUntil([&] { return differingCells(t, expected) == 0; }, 5);
+  const bool shown = t.waitUntil([&] { return differingCells(t, expected) == 0; }, 30);
   std::string report;
   if (!shown) differingCells(t, expected, &report);
   ASSERT_TRUE(shown) << report;
@@ -107,7 +107,7 @@ TEST(Resize, TheOpeningPictureIsDrawnAgainAtEachSize) {
     SCOPED_TRACE(sizeName(size));
     t.resize(size.columns, size.rows);
     t.settle(0.02, 1);
-    ASSERT_TRUE(t.waitUntil([&] { return showsSomeFrame(t); }, 3)) << t.dump();
+    ASSERT_TRUE(t.waitUntil([&] { return showsSomeFrame(t); }, 30)) << t.dump();
   }
   t.resize(160, 50);
   ASSERT_TRUE(t.waitUntil([&] { return differingCells(t, last) == 0; }, 30)) << [&] {

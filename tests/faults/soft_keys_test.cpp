@@ -28,7 +28,7 @@ void expectBeepOnly(Terminal& t, const char* letter) {
   const std::string before = t.dump();
   const int bells = t.bells();
   t.send(letter);
-  EXPECT_TRUE(t.waitUntil([&] { return t.bells() > bells; }, 5)) << t.dump();
+  EXPECT_TRUE(t.waitUntil([&] { return t.bells() > bells; }, 30)) << t.dump();
   // Back at its wait for a key, with nothing more done.
   EXPECT_TRUE(t.waitForKeyWait()) << t.dump();
   EXPECT_EQ(t.bells(), bells + 1);

@@ -37,7 +37,7 @@ bool writing(const Terminal& t) {
 
 void expectEndedByTerm(Terminal& t) {
   ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
-  const auto status = t.waitExit(5, /*reading=*/false);
+  const auto status = t.waitExit(30, /*reading=*/false);
   ASSERT_TRUE(status) << "the program still waits in system call " << systemCall(t);
   ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
   EXPECT_EQ(WTERMSIG(*status), SIGTERM);

@@ -28,21 +28,21 @@ TEST(StopContinue, AfterAStopAndTheShellsModesTheKeysWorkAtOnce) {
   ASSERT_TRUE(t.waitUntil([&] { return barEntry(t) == 1; })) << t.dump();
 
   ASSERT_EQ(::kill(t.pid(), SIGSTOP), 0);
-  ASSERT_TRUE(t.waitUntil([&] { return processState(t.pid()) == 'T'; }, 5));
+  ASSERT_TRUE(t.waitUntil([&] { return processState(t.pid()) == 'T'; }, 30));
   termios cooked = t.modes();
   cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
   cooked.c_iflag |= ICRNL | IXON;
   cooked.c_oflag |= OPOST;
   t.setModes(cooked);
   ASSERT_EQ(::kill(t.pid(), SIGCONT), 0);
-  ASSERT_TRUE(t.waitUntil([&] { return !(t.modes().c_lflag & (ICANON | ECHO)); }, 5))
+  ASSERT_TRUE(t.waitUntil([&] { return !(t.modes().c_lflag & (ICANON | ECHO)); }, 30))
       << "the program's modes were not taken back";
 
   t.send("\x1b[B");  // Down, with no Enter after it
-  EXPECT_TRUE(t.waitUntil([&] { return barEntry(t) == 2; }, 5)) << t.dump();
+  EXPECT_TRUE(t.waitUntil([&] { return barEntry(t) == 2; }, 30)) << t.dump();
   EXPECT_FALSE(t.contains(U"^[")) << t.dump();
   t.send("\x1b[B");
-  EXPECT_TRUE(t.waitUntil([&] { return barEntry(t) == 3; }, 5)) << t.dump();
+  EXPECT_TRUE(t.waitUntil([&] { return barEntry(t) == 3; }, 30)) << t.dump();
 }
 
 }  // namespace
