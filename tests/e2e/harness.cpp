@@ -380,20 +380,27 @@ bool Terminal::reachMenu(double limit) {
   const std::u32string title = U"СПРАВОЧНАЯ  СИСТЕМА  =RUNA=";
   const std::u32string prompt = U"Когда прочтете, нажмите любую клавишу !";
   const double deadline = seconds() + limit;
+  enum class Place { Picture, PictureWaiting, Credits, Menu };
+  auto place = [&] {
+    if (contains(title)) return Place::Menu;
+    if (contains(prompt)) return Place::Credits;
+    return waitsForKeyAlone() ? Place::PictureWaiting : Place::Picture;
+  };
   // A key waiting at one of the opening picture's checkpoints ends it; a
-  // key that comes during one of its pauses only ends that pause. So keys
-  // go in pairs: the pause takes one, the checkpoint after it the other.
-  // (A pair that comes at the very start ends the picture and the credits.)
+  // key that comes during one of its pauses only ends that pause. So the
+  // picture gets a pair at once (the pause takes one, the checkpoint after
+  // it the other; a pair at the very start ends the picture and the
+  // credits), and whatever the pair led to is waited for before the next
+  // key, one at a time and only once the program waits for it.
   send("  ");
-  while (seconds() < deadline) {
-    if (contains(title)) return true;
-    if (contains(prompt)) {
+  for (Place now = place(); now != Place::Menu; now = place()) {
+    if (now != Place::Picture) {
+      if (!waitForKeyWait(deadline - seconds())) return false;
       send(" ");
-      return waitForText(title, deadline - seconds());
     }
-    if (!waitUntil([&] { return contains(prompt) || contains(title); }, 0.3)) send("  ");
+    if (!waitUntil([&] { return place() != now; }, deadline - seconds())) return false;
   }
-  return contains(title);
+  return true;
 }
 
 void Terminal::resize(int columns, int rows) {

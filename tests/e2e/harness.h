@@ -42,6 +42,10 @@ enum class Palette { Mono, Ansi8, Ansi16, Colours256 };
 
 class Terminal;
 
+// How long a wait for the program to come to a state may take before a test
+// gives up, in seconds, unless the test says otherwise.
+inline constexpr double kPatience = 30;
+
 struct TerminalOptions {
   int columns = 80, rows = 25;
   std::string type = "xterm-256color";
@@ -117,9 +121,10 @@ class Terminal {
   // from files (the kernel's count, /proc/PID/io).
   std::size_t programRead() const;
   // Reads the program's output until `done` holds or `seconds` pass;
-  // returns whether it holds.
-  bool waitUntil(const std::function<bool()>& done, double seconds = 10);
-  bool waitForText(std::u32string_view text, double seconds = 10);
+  // returns whether it holds. The default is a safety net that a loaded
+  // machine (an ASan build among many tests at once) does not reach.
+  bool waitUntil(const std::function<bool()>& done, double seconds = kPatience);
+  bool waitForText(std::u32string_view text, double seconds = kPatience);
   // Reads output until none has come for `quiet` seconds.
   void settle(double quiet = 0.15, double seconds = 10);
 
@@ -127,11 +132,11 @@ class Terminal {
   // (no deadline of its own, no frame or answer it waits on), and then all
   // it wrote before; false when it comes to no such wait within `seconds`.
   // Its screen is then whole, and the next key is taken by that wait.
-  bool waitForKeyWait(double seconds = 10);
+  bool waitForKeyWait(double seconds = kPatience);
 
   // Presses keys through the opening picture and the credits until the
-  // main menu stands.
-  bool reachMenu(double seconds = 20);
+  // main menu stands; no key is left over for the menu.
+  bool reachMenu(double seconds = 2 * kPatience);
 
   void resize(int columns, int rows);
   // Reports a window size to the program, the screen read back unchanged.
@@ -143,7 +148,7 @@ class Terminal {
   void hangUp();
   // The exit status (as waitpid gives it) once the program has ended.
   // Unless `reading` is false, the program's output is read meanwhile.
-  std::optional<int> waitExit(double seconds = 10, bool reading = true);
+  std::optional<int> waitExit(double seconds = kPatience, bool reading = true);
   pid_t pid() const { return pid_; }
   // The system call the program is blocked in, as the kernel tells of it
   // (/proc/PID/syscall): its number and arguments; nothing while it runs.
