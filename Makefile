@@ -23,9 +23,10 @@ EMENV := NODE_PATH=/usr/share/nodejs
 # build only what they need in it, and configure it plainly when it is new.
 BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
-# The trees that only the tests use are compiled a folder at a time (CMake's
-# unity build), which takes half the time from nothing; the native tree,
-# which a change is built in again and again, file by file.
+# In the trees that only the tests use, the program is compiled a library
+# at a time (CMake's unity build, the test programs file by file), which
+# takes much less time from nothing; the native tree, which a change is
+# built in again and again, file by file.
 ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON
 FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRUNA_FUZZ=ON \
   -DRUNA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON

@@ -85,7 +85,7 @@ std::vector<Occurrence> severalParts(const Index& index, const std::vector<std::
 }
 
 // A place found: line `line` alone, or it and the next.
-struct Place {
+struct FoundLines {
   std::uint32_t line = 0;
   bool pair = false;
   Role role = Role::Text;
@@ -100,7 +100,7 @@ using Words = std::vector<std::vector<Occurrence>>;
 // pass over the occurrences finds them all.
 class Cursors {
  public:
-  Cursors(const Words& words, const std::vector<Place>& places) : stride_(words.size()) {
+  Cursors(const Words& words, const std::vector<FoundLines>& places) : stride_(words.size()) {
     starts_.resize(places.size() * stride_);
     std::vector<std::size_t> at(stride_, 0);
     for (std::size_t p = 0; p < places.size(); ++p) {
@@ -118,7 +118,7 @@ class Cursors {
   std::vector<std::size_t> starts_;
 };
 
-void rank(Place& place, std::size_t p, const Words& words, const Cursors& cursors) {
+void rank(FoundLines& place, std::size_t p, const Words& words, const Cursors& cursors) {
   for (std::size_t w = 0; w < words.size(); ++w) {
     bool whole = false;
     for (std::size_t k = cursors.start(p, w); k < words[w].size() && words[w][k].line <= place.last(); ++k) {
@@ -131,7 +131,7 @@ void rank(Place& place, std::size_t p, const Words& words, const Cursors& cursor
   }
 }
 
-Hit hitAt(const Index& index, const Place& place, std::size_t p, const Words& words, const Cursors& cursors) {
+Hit hitAt(const Index& index, const FoundLines& place, std::size_t p, const Words& words, const Cursors& cursors) {
   const auto& lines = index.lines();
   const auto& line = lines[place.line];
   Hit hit;
@@ -201,7 +201,7 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   }
   std::sort(touched.begin(), touched.end());
 
-  std::vector<Place> places;
+  std::vector<FoundLines> places;
   for (const std::uint64_t t : touched) {
     const auto l = static_cast<std::uint32_t>(t);
     if (held[l] == all) {
@@ -220,7 +220,7 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   // whole (more first), then one line before two, then where it stands.
   std::vector<std::uint64_t> order(places.size());
   for (std::size_t p = 0; p < order.size(); ++p) {
-    const Place& place = places[p];
+    const FoundLines& place = places[p];
     order[p] = std::uint64_t{static_cast<std::uint8_t>(place.role)} << 56 | std::uint64_t{kMostWords - place.whole} << 48 |
                std::uint64_t{place.pair ? 1u : 0u} << 40 | p;
   }

@@ -26,7 +26,6 @@ using platform::scan::kPgDn;
 using platform::scan::kUp;
 
 bool menuShown(const Terminal& t) { return t.contains(U"-вверх/вниз"); }
-bool inTopic(const Terminal& t) { return t.contains(U"-печать"); }
 
 // Reads the program's output until `at` on the steady clock.
 void until(Terminal& t, double at) {
