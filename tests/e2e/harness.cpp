@@ -392,15 +392,24 @@ bool Terminal::reachMenu(double limit) {
   // it the other; a pair at the very start ends the picture and the
   // credits), and whatever the pair led to is waited for before the next
   // key, one at a time and only once the program waits for it.
-  send("  ");
-  for (Place now = place(); now != Place::Menu; now = place()) {
-    if (now != Place::Picture) {
-      if (!waitForKeyWait(deadline - seconds())) return false;
-      send(" ");
+  while (pump(0)) {
+  }
+  if (place() == Place::Picture) send("  ");
+  for (;;) {
+    Place now = place();
+    if (now == Place::Menu) return true;
+    if (now == Place::Picture) {
+      if (!waitUntil([&] { return place() != Place::Picture; }, deadline - seconds())) return false;
+      continue;
     }
+    // Once the program waits for a key, all it wrote before is read, and
+    // the screen tells where it waits.
+    if (!waitForKeyWait(deadline - seconds())) return false;
+    now = place();
+    if (now == Place::Menu) return true;
+    send(" ");
     if (!waitUntil([&] { return place() != now; }, deadline - seconds())) return false;
   }
-  return true;
 }
 
 void Terminal::resize(int columns, int rows) {
