@@ -268,6 +268,17 @@ export async function keptLog(page) {
 // A site file as the page asks for it: shipped compressed, or plain.
 export const isFile = (url, name) => new RegExp(`/${name.replace(/[.]/g, '\\.')}(\\.gz)?$`).test(new URL(url).pathname);
 
+// Run in a page before it loads: each sound the page starts (a tone or a
+// beep) counted in window.sounded.
+export function countSounds() {
+  window.sounded = 0;
+  const start = OscillatorNode.prototype.start;
+  OscillatorNode.prototype.start = function (...args) {
+    window.sounded++;
+    return start.apply(this, args);
+  };
+}
+
 // ---- Keys ------------------------------------------------------------------
 
 // Until the program waits for a key and nothing else (the page marks such

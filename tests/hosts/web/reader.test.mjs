@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { expectScreen, launch, openPage, oracle, reachMenu } from './harness.mjs';
+import { countSounds, expectScreen, launch, openPage, oracle, reachMenu } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -88,19 +88,15 @@ test('a screen reader hears the entry under the bar, the lines that came into vi
 
 test('F11 and F12 stay the browser\'s: not taken from it, and the program hears nothing of them', async () => {
   const page = await openPage(browser, {
-    prepare: (p) =>
-      p.evaluateOnNewDocument(() => {
-        window.sounded = 0;
-        const start = OscillatorNode.prototype.start;
-        OscillatorNode.prototype.start = function (...args) {
-          window.sounded++;
-          return start.apply(this, args);
-        };
+    prepare: async (p) => {
+      await p.evaluateOnNewDocument(countSounds);
+      await p.evaluateOnNewDocument(() => {
         window.seen = [];
         window.addEventListener('load', () =>
           window.addEventListener('keydown', (e) => window.seen.push([e.key, e.shiftKey, e.ctrlKey, e.defaultPrevented])),
         );
-      }),
+      });
+    },
   });
   await page.click('#canvas');
   await reachMenu(page);

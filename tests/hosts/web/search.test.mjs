@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { launch, openPage, reachMenu, shownRows, siteAddress, typeAtOnce, waitingForKey } from './harness.mjs';
+import { countSounds, launch, openPage, reachMenu, shownRows, siteAddress, typeAtOnce, waitingForKey } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -156,17 +156,7 @@ describe('the search beside the screen', { concurrency: true }, () => {
   });
 
   test('Esc leaves the field for the screen, "/" and the PC\'s keys stay the program\'s, a copied place is its link', async () => {
-    const page = await openPage(browser, {
-      prepare: (p) =>
-        p.evaluateOnNewDocument(() => {
-          window.sounded = 0;
-          const start = OscillatorNode.prototype.start;
-          OscillatorNode.prototype.start = function (...args) {
-            window.sounded++;
-            return start.apply(this, args);
-          };
-        }),
-    });
+    const page = await openPage(browser, { prepare: (p) => p.evaluateOnNewDocument(countSounds) });
     await page.click('#canvas');
     await reachMenu(page);
     await waitingForKey(page);
