@@ -168,14 +168,17 @@ export class Search {
     return line;
   }
 
-  activate(i) {
+  // The place under the bar; `scroll`: brought into the list's view (the
+  // first, as the list is made, is there already, and asking would lay the
+  // page out at every key typed).
+  activate(i, scroll = false) {
     const items = this.list.children;
     if (this.active >= 0 && items[this.active]) items[this.active].setAttribute('aria-selected', 'false');
     this.active = i;
     const item = items[i];
     item.setAttribute('aria-selected', 'true');
     this.field.setAttribute('aria-activedescendant', item.id);
-    item.scrollIntoView({ block: 'nearest' });
+    if (scroll) item.scrollIntoView({ block: 'nearest' });
   }
 
   keydown(event) {
@@ -187,7 +190,7 @@ export class Search {
         this.list.hidden = false;
         this.field.setAttribute('aria-expanded', 'true');
       }
-      this.activate(event.key === 'ArrowDown' ? Math.min(this.active + 1, n - 1) : Math.max(this.active - 1, 0));
+      this.activate(event.key === 'ArrowDown' ? Math.min(this.active + 1, n - 1) : Math.max(this.active - 1, 0), true);
     } else if (event.key === 'Enter') {
       event.preventDefault();
       if (n > 0) this.choose(Math.max(this.active, 0));
