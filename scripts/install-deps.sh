@@ -11,12 +11,16 @@ set_name=${1:-test}
 RUN_PACKAGES="cmake make g++ pkg-config libncurses-dev zlib1g-dev console-setup-linux"
 # ccache: the compiler cache every build tree of the tests compiles through;
 # ncurses-term: the terminal types the end-to-end tests run the program in;
-# less and most: the pagers the benchmark measures the program beside; debhelper,
+# less and most: the pagers the benchmark measures the program beside; tmux
+# and screen: two of the ways the benchmark sends keys through to see how a
+# key's sequence arrives (the third, ssh, is measured where openssh-server
+# is installed: installing it starts a server on a machine with systemd, so
+# it is left to the user); debhelper,
 # dpkg-dev, lintian and the validators of the desktop entry and the
 # AppStream record: the Debian package and its checks; locales: the
 # definitions a test makes a KOI8-R locale from, for `runa --find` in a
 # terminal of that encoding.
-TEST_PACKAGES="ccache libgtest-dev libvterm-dev libsixel-dev ncurses-term clang less most
+TEST_PACKAGES="ccache libgtest-dev libvterm-dev libsixel-dev ncurses-term clang less most tmux screen
   debhelper dpkg-dev lintian appstream desktop-file-utils locales"
 # The web page's compiler, node.js (which it runs on), the bundler of its
 # scripts and the packer of its files; for its tests the
