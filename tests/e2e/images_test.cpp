@@ -219,7 +219,7 @@ TEST(Images, TheFarewellAsSentIsTheDisplayMemoryAndGoesAtTheEnd) {
     ASSERT_TRUE(t.waitUntil([&] { return received->images.size() > before; })) << t.dump();
     // The signature draws itself (in a second or two, an eighth of that on
     // this clock), then waits for its key.
-    ASSERT_TRUE(t.waitForKeyWait(20)) << t.dump();
+    ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     const SentImage last = received->images.back();
     const ShownImage shown = decodeImage(last);
     EXPECT_EQ(differingPixels(shown, farewell), 0);
@@ -322,7 +322,7 @@ TEST(Images, TheImageGoesForTextAndResizeAndSignals) {
       // The credits are text.
       ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
       t.send(" ");
-      ASSERT_TRUE(t.waitForText(U"Авторы программы", 15)) << t.dump();
+      ASSERT_TRUE(t.waitForText(U"Авторы программы")) << t.dump();
       ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
       const SentImage last = received->images.back();
       EXPECT_TRUE(received->takenAwayAfter(last.at)) << "the image stayed over the text";

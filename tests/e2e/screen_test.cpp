@@ -204,7 +204,7 @@ TEST(MainScreen, TooSmallTerminalGetsOneLineUntilItFits) {
   Terminal t(options);
   // Through the opening picture (shown at this size too) to the text screens.
   bool notice = false;
-  for (int i = 0; i < 20 && !notice; ++i) {
+  for (const double until = seconds() + kPatience; !notice && seconds() < until;) {
     t.send(" ");
     notice = t.waitForText(U"80x25", 1);
   }

@@ -46,7 +46,7 @@ std::u32string trimmed(std::u32string row) {
 }
 
 int exitStatus(Terminal& t) {
-  const auto status = t.waitExit(20);
+  const auto status = t.waitExit();
   if (!status || !WIFEXITED(*status)) return -1;
   return WEXITSTATUS(*status);
 }
@@ -152,7 +152,7 @@ TEST(OpenOption, StartsAtThePlaceAndGoesOnFromThere) {
   TerminalOptions o = f.options({"--open", "3:25"});
   o.keepOutput = true;
   Terminal t(o);
-  ASSERT_TRUE(t.waitForKeyWait(20)) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
   EXPECT_EQ(windowRows(t), searchtest::numberedWindow(3, 25)) << t.dump();
   // The screens on the way were never drawn: not the credits, not the menu.
   EXPECT_EQ(t.output().find("Авторы программы"), std::string::npos);
@@ -174,7 +174,7 @@ TEST(OpenOption, TakesEachPlaceTheWindowCanShow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.place);
     Terminal t(f.options({"--open=" + std::string(c.place)}));
-    ASSERT_TRUE(t.waitForKeyWait(20)) << t.dump();
+    ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
     EXPECT_EQ(windowRows(t), searchtest::numberedWindow(c.topic, c.top)) << t.dump();
   }
 }

@@ -87,7 +87,7 @@ TEST(SlowLine, TheFrameThatWaitsWhenTheProgramEndsGoesOut) {
   ASSERT_TRUE(t.waitUntil([&] { return t.bytesRead() > before; }, 30));
   ASSERT_EQ(received->statusQueries, asked) << "the frame came whole, no test of a frame that waits";
   t.send("q");
-  const auto status = t.waitExit(10);
+  const auto status = t.waitExit();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   t.limitReading(0);

@@ -35,7 +35,7 @@ const Opening kOpenings[] = {
 void expectFailsAt(Terminal& t, const Opening& o) {
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.send(o.keys);
-  const auto status = t.waitExit(10);
+  const auto status = t.waitExit();
   ASSERT_TRUE(status) << "the program still runs\n" << t.dump();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 75);
@@ -77,7 +77,7 @@ TEST(NotFiles, AFifoInPlaceOfTheLogIsReportedAndTheRunEndsWithTheFirstError) {
   fs::remove(t.directory() / "runabaza.dat");
   ASSERT_TRUE(t.reachMenu()) << t.dump();
   t.send("\r");
-  const auto status = t.waitExit(10);
+  const auto status = t.waitExit();
   ASSERT_TRUE(status) << "the program still runs\n" << t.dump();
   ASSERT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 63);
@@ -111,7 +111,7 @@ TEST(NotFiles, AMissingFileIsNotCreatedWhereADanglingLinkPoints) {
     fs::create_symlink(target, t.directory() / l.file);
     ASSERT_TRUE(t.reachMenu()) << t.dump();
     l.fail(t);
-    const auto status = t.waitExit(10);
+    const auto status = t.waitExit();
     ASSERT_TRUE(status) << t.dump();
     ASSERT_TRUE(WIFEXITED(*status)) << *status;
     EXPECT_TRUE(t.contains(fromUtf8(l.report))) << t.dump();

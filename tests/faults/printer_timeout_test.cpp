@@ -88,7 +88,7 @@ void printAndSeeTheSpoolerStart(Terminal& t, const SleepingSpooler& lp) {
 
 void expectAllEnded(const SleepingSpooler& lp) {
   for (const pid_t pid : lp.pids()) {
-    const double until = seconds() + 5;
+    const double until = seconds() + kPatience;
     while (SleepingSpooler::alive(pid) && seconds() < until) ::usleep(20000);
     EXPECT_FALSE(SleepingSpooler::alive(pid)) << "process " << pid << " of the spooler still runs";
   }

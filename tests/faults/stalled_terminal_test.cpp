@@ -99,7 +99,7 @@ TEST(StalledTerminal, ASignalEndsTheProgramWhosePushOfKeyboardFlagsWaits) {
   // terminal of kitty's protocol answers the start-up queries.
   t.send("\x1b[?0u\x1b[0n\x1b[?62;c");
   bool waits = false;
-  for (int i = 0; i < 100 && !(waits = writing(t)); ++i) ::usleep(20000);
+  for (const double until = seconds() + kPatience; !(waits = writing(t)) && seconds() < until;) ::usleep(20000);
   ASSERT_TRUE(waits) << "the push never waited, in system call " << systemCall(t);
   expectEndedByTerm(t);
 }

@@ -39,7 +39,7 @@ TEST(UnknownSize, ATerminalThatDoesNotAnswerKeepsTheTerminfoSize) {
   // xterm-256color's entry says 80 x 24, one row short: the text screens
   // after the opening picture say so.
   const std::u32string notice = U"Нужен терминал не меньше 80x25, сейчас 80x24";
-  for (int i = 0; i < 60 && !t.contains(notice); ++i)
+  for (const double until = seconds() + kPatience; !t.contains(notice) && seconds() < until;)
     if (!t.waitForText(notice, 0.3)) t.send(" ");
   EXPECT_TRUE(t.contains(notice)) << t.dump();
 }

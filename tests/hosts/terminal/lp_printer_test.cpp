@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <vector>
 #include <cstdlib>
@@ -217,7 +218,9 @@ TEST_F(LpPath, ASpoolerThatNeverEndsTimesOutAndIsEndedWithWhatItStarted) {
     for (pid_t pid; in >> pid;) started.push_back(pid);
     ASSERT_EQ(started.size(), 2u) << "the stand-in and its child";
     for (const pid_t pid : started) {
-      for (int i = 0; i < 100 && alive(pid); ++i) ::usleep(10000);
+      // Ended at once, as a rule; a loaded machine may take its time.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (alive(pid) && std::chrono::steady_clock::now() < until) ::usleep(10000);
       EXPECT_FALSE(alive(pid)) << pid;
       ::kill(pid, SIGKILL);
     }

@@ -11,6 +11,8 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import { PATIENCE } from './harness.mjs';
+
 const FIREFOX = process.env.RUNA_FIREFOX || '/usr/bin/firefox-esr';
 const WEBKIT_DRIVER = process.env.RUNA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = process.env.RUNA_MINIBROWSER || findMiniBrowser();
@@ -111,7 +113,7 @@ class WebDriverPage {
   }
 
   async waitForFunction(fn, options = {}, ...args) {
-    const timeout = options.timeout ?? 30000;
+    const timeout = options.timeout ?? PATIENCE;
     const started = Date.now();
     for (;;) {
       const value = await this.evaluate(fn, ...args);
@@ -167,11 +169,12 @@ export async function launchWebKit() {
   });
   children.push(driver);
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; ; i++) {
+  const starting = Date.now();
+  for (;;) {
     try {
       if ((await fetch(`${base}/status`)).ok) break;
     } catch (e) {
-      if (i > 200) throw new Error('WebKitWebDriver did not start');
+      if (Date.now() - starting > PATIENCE) throw new Error('WebKitWebDriver did not start');
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -188,7 +191,7 @@ export async function launchWebKit() {
   if (!opened.ok) throw new Error(`WebKitWebDriver: ${answer.value?.message}`);
   const page = new WebDriverPage(base, answer.value.sessionId);
   page.errors = [];
-  await page.command('POST', '/timeouts', { script: 60000 });
+  await page.command('POST', '/timeouts', { script: PATIENCE });
   return {
     page,
     close: async () => {

@@ -6,12 +6,12 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { launchFirefox, launchWebKit } from './engines.mjs';
-import { expectScreen, oracle, reachMenu, siteAddress, waitingForKey } from './harness.mjs';
+import { PATIENCE, expectScreen, oracle, patient, reachMenu, siteAddress, waitingForKey } from './harness.mjs';
 
 const ENGINES = {
   'Firefox ESR': async () => {
     const browser = await launchFirefox();
-    const page = await browser.newPage();
+    const page = patient(await browser.newPage());
     await page.setViewport({ width: 1200, height: 900 });
     return { page, close: () => browser.close() };
   },
@@ -50,7 +50,7 @@ describe('the other engines', { concurrency: true }, () => {
       const { page, close } = await open();
       try {
         await page.goto(await siteAddress());
-        await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 30000 });
+        await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: PATIENCE });
         await reachMenu(page);
         await expectScreen(page, run.waits[2], run.font, `${name}: the menu`);
         await screenStands(page);
@@ -58,7 +58,7 @@ describe('the other engines', { concurrency: true }, () => {
         for (let i = 0; i < steps.length; i++) {
           await waitingForKey(page);
           await page.keyboard.press(keys[i + 2]);
-          await expectScreen(page, run.waits[i + 3], run.font, `${name}: ${steps[i]}`, 20000);
+          await expectScreen(page, run.waits[i + 3], run.font, `${name}: ${steps[i]}`);
         }
       } finally {
         await close();

@@ -22,6 +22,14 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // browsers at once among them), never the measure of anything.
 export const PATIENCE = 60000;
 
+// Every wait and every navigation of `page` that names no time-out of its
+// own gives up only after PATIENCE (puppeteer's own is thirty seconds).
+export function patient(page) {
+  page.setDefaultTimeout(PATIENCE);
+  page.setDefaultNavigationTimeout(PATIENCE);
+  return page;
+}
+
 // ---- The browser ----------------------------------------------------------
 
 // One browser with its own fresh profile; `extra` adds switches,
@@ -73,7 +81,7 @@ export async function served() {
 // errors fail the test.
 export async function openPage(browser, { viewport = { width: 1400, height: 1000 }, prepare, loaded } = {}) {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  const page = patient(await context.newPage());
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   page.on('console', (m) => {

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { expectScreen, launch, openPage, oracle, reachMenu } from './harness.mjs';
+import { PATIENCE, expectScreen, launch, openPage, oracle, reachMenu } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -192,7 +192,7 @@ describe('the screen in every window', { concurrency: true }, () => {
           window.devicePixelRatio === ratio &&
           document.documentElement.clientWidth === width &&
           Math.abs(document.getElementById('canvas').width - document.getElementById('canvas').getBoundingClientRect().width * ratio) <= 1,
-        { timeout: 5000 },
+        { timeout: PATIENCE },
         viewport.deviceScaleFactor,
         viewport.width,
       );
@@ -206,7 +206,7 @@ describe('the screen in every window', { concurrency: true }, () => {
   test('the opening picture is 4:3 too: its discs are round', async () => {
     const page = await openPage(browser, { viewport: { width: 1200, height: 900 } });
     // The first disc, with its letter in it (row 13 of the captions).
-    await page.waitForFunction(() => document.getElementById('text').children[12].textContent.trim() !== '', { timeout: 20000 });
+    await page.waitForFunction(() => document.getElementById('text').children[12].textContent.trim() !== '', { timeout: PATIENCE });
     const shape = await page.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;

@@ -11,7 +11,7 @@ import zlib from 'node:zlib';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { SITE, expectScreen, isFile, launch, oracle, reachMenu, siteAddress } from './harness.mjs';
+import { PATIENCE, SITE, expectScreen, isFile, launch, oracle, patient, reachMenu, siteAddress } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -27,7 +27,7 @@ const state = (page) => page.$eval('body', (b) => b.dataset.state);
 // to give, or undefined to let the request through. Not yet loaded.
 async function newPage({ answer, site } = {}) {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  const page = patient(await context.newPage());
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1200, height: 900 });
@@ -76,8 +76,8 @@ describe('loading', { concurrency: true }, () => {
     assert.ok(line > 0 && line < html.indexOf('<script'), 'the loading line comes first');
     assert.match(html, /<nav id="keys"[^>]* hidden>/);
     await page.goto(page.site, { waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: 60000 });
-    await page.waitForFunction(() => document.getElementById('status').hidden, { timeout: 60000 });
+    await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: PATIENCE });
+    await page.waitForFunction(() => document.getElementById('status').hidden, { timeout: PATIENCE });
     const said = await page.evaluate(() => window.said.filter((s) => s !== ''));
     assert.ok(said.some((s) => /^Загрузка программы: \d+ из \d+ КБ/.test(s)), said.join(' | '));
     assert.ok(said.some((s) => /^Загрузка справочных текстов: \d+ из \d+ КБ/.test(s)), said.join(' | '));
@@ -106,7 +106,7 @@ describe('loading', { concurrency: true }, () => {
     });
     await page.goto(page.site);
     // None of the three has come, and the opening picture is drawn.
-    await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: 20000 });
+    await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: PATIENCE });
     assert.equal(await page.$eval('#status', (e) => e.hidden), false, 'the loading line is gone with the texts still coming');
     others.release();
     await page.waitForFunction(() => document.body.dataset.state === 'running');
@@ -187,7 +187,7 @@ describe('loading', { concurrency: true }, () => {
     test(`${file} answered ${given.status}${given.contentType ? ` as ${given.contentType}` : ''}: said in Russian, a reload offered, no keys`, async () => {
       const page = await newPage({ answer: (request) => (isFile(request.url(), file) ? given : undefined) });
       await page.goto(page.site);
-      await page.waitForFunction(() => document.body.dataset.state === 'failed', { timeout: 20000 });
+      await page.waitForFunction(() => document.body.dataset.state === 'failed', { timeout: PATIENCE });
       const message = await page.$eval('#failure', (e) => e.textContent);
       assert.match(message, said);
       assert.doesNotMatch(message, /[A-Za-z]{4,}\(|expected|magic|Error/, 'an English message');
@@ -213,7 +213,7 @@ describe('loading', { concurrency: true }, () => {
       const page = await newPage({ answer: (request) => (isFile(request.url(), file) ? { status, body: 'no' } : undefined) });
       await page.goto(page.site);
       await page.waitForFunction(() => document.body.dataset.state === 'running');
-      await page.waitForSelector('[data-kind="data"]', { timeout: 20000 });
+      await page.waitForSelector('[data-kind="data"]', { timeout: PATIENCE });
       const notice = await page.$eval('[data-kind="data"]', (e) => e.textContent);
       assert.match(notice, new RegExp(`файл ${file.replace('.', '\\.')}: сервер ответил ${status}`));
       assert.match(notice, /Перезагрузить страницу/);

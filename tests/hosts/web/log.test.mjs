@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { serve } from '../../../hosts/web/serve.mjs';
-import { SITE, cp866Text, isFile, keptLog, launch, oracle, reachMenu, siteAddress, typeAtOnce } from './harness.mjs';
+import { PATIENCE, SITE, cp866Text, isFile, keptLog, launch, oracle, patient, reachMenu, siteAddress, typeAtOnce } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -26,7 +26,7 @@ const RECORD = () => oracle(['Space', 'Space', 'Enter'], { without: ['runabaza.d
 // A page of `context` on `address` whose site has lost its index, so that
 // opening a topic fails; downloads it offers are caught.
 async function failingPage(context, address) {
-  const page = await context.newPage();
+  const page = patient(await context.newPage());
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width: 1200, height: 900 });
@@ -48,7 +48,7 @@ async function failingPage(context, address) {
     };
   });
   await page.goto(address || (await siteAddress()));
-  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: PATIENCE });
   // A tab shows (and draws) only in front.
   await page.bringToFront();
   await reachMenu(page);
@@ -56,7 +56,7 @@ async function failingPage(context, address) {
 }
 
 // Polled, not by animation frames: a tab behind the other has none.
-const ended = (page) => page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 20000, polling: 50 });
+const ended = (page) => page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: PATIENCE, polling: 50 });
 const fail = async (page) => {
   await page.keyboard.press('Enter');
   await ended(page);
@@ -134,7 +134,7 @@ describe('the log', { concurrency: true }, () => {
     const blocked = await launch([], { preferences: { profile: { default_content_setting_values: { cookies: 2 } } } });
     try {
       const page = await failingPage(blocked.defaultBrowserContext());
-      await page.waitForSelector('[data-kind="storage"]', { timeout: 10000 });
+      await page.waitForSelector('[data-kind="storage"]', { timeout: PATIENCE });
       assert.match(await page.$eval('[data-kind="storage"]', (e) => e.textContent), /не разрешает этому сайту хранить данные/);
       await fail(page);
       assert.match(await page.$eval('[data-kind="log"]', (e) => e.textContent), /Журнал ошибок не сохранён: браузер не разрешает этому сайту хранить данные/);

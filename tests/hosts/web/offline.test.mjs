@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { PATIENCE, expectScreen, launch, oracle, reachMenu, served, siteAddress } from './harness.mjs';
+import { PATIENCE, expectScreen, launch, oracle, patient, reachMenu, served, siteAddress } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -17,7 +17,7 @@ test('a page opened once starts again without a network, texts and all, each fil
   const address = await siteAddress();
   const before = (await served()).length;
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  const page = patient(await context.newPage());
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 1400, height: 1000 });
@@ -58,7 +58,7 @@ test('a page opened once starts again without a network, texts and all, each fil
 test('the manifest makes the page an installable app', async () => {
   // The browser's own profile: a separate context counts as incognito,
   // where nothing installs.
-  const page = await browser.newPage();
+  const page = patient(await browser.newPage());
   await page.goto(await siteAddress());
   await page.evaluate(() => navigator.serviceWorker.ready);
   const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());

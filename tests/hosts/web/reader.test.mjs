@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { countSounds, expectScreen, launch, openPage, oracle, reachMenu } from './harness.mjs';
+import { PATIENCE, countSounds, expectScreen, launch, openPage, oracle, reachMenu } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -110,7 +110,7 @@ test('F11 and F12 stay the browser\'s: not taken from it, and the program hears 
   }
   // A key the menu does not know beeps: the F-keys before it did not.
   await page.keyboard.press('KeyX');
-  await page.waitForFunction((n) => window.sounded === n + 1, { timeout: 5000 }, before);
+  await page.waitForFunction((n) => window.sounded === n + 1, { timeout: PATIENCE }, before);
   assert.equal(await page.$eval('#text', (e) => e.textContent), shown);
   const seen = await page.evaluate(() => window.seen.filter(([key]) => key === 'F11' || key === 'F12'));
   assert.equal(seen.length, 4);

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { countSounds, launch, openPage, reachMenu, shownRows, siteAddress, typeAtOnce, waitingForKey } from './harness.mjs';
+import { PATIENCE, countSounds, launch, openPage, patient, reachMenu, shownRows, siteAddress, typeAtOnce, waitingForKey } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -24,7 +24,7 @@ async function typeQuery(page, query) {
   await page.keyboard.type(query);
   await page.waitForFunction(
     (q) => document.getElementById('find').value === q && document.querySelectorAll('#found li').length > 0,
-    { timeout: 10000 },
+    { timeout: PATIENCE },
     query,
   );
   return page.$$eval('#found li a', (links) =>
@@ -41,7 +41,7 @@ async function windowRows(page) {
 // line heads the window, or, too near the end for that, is on the topic's
 // last page (End changes nothing there).
 async function expectAt(page, place, step) {
-  await page.waitForFunction(() => document.body.dataset.route === 'arrived', { timeout: 20000 });
+  await page.waitForFunction(() => document.body.dataset.route === 'arrived', { timeout: PATIENCE });
   await waitingForKey(page);
   const rows = await windowRows(page);
   if (rows[0] === place.line) return;
@@ -142,7 +142,7 @@ describe('the search beside the screen', { concurrency: true }, () => {
     const found = await typeQuery(finder, QUERY);
     assert.ok(found.length >= 2, 'two places to go to');
     const [first, second] = found;
-    const page = await (await browser.createBrowserContext()).newPage();
+    const page = patient(await (await browser.createBrowserContext()).newPage());
     page.errors = [];
     page.on('pageerror', (e) => page.errors.push(e.message));
     await page.goto(`${await siteAddress()}${first.link}`);
@@ -164,7 +164,7 @@ describe('the search beside the screen', { concurrency: true }, () => {
     // "/" is a key of the program's, which the menu does not know: a beep.
     const before = await page.evaluate(() => window.sounded);
     await page.keyboard.press('Slash');
-    await page.waitForFunction((n) => window.sounded === n + 1, { timeout: 5000 }, before);
+    await page.waitForFunction((n) => window.sounded === n + 1, { timeout: PATIENCE }, before);
     // The row's own key leads to the field; Esc there leaves it, and the
     // menu, which Esc would have left for the closing picture, stands.
     await page.click('#find-key');

@@ -12,7 +12,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 
-import { SITE, launch, reachMenu } from './harness.mjs';
+import { PATIENCE, SITE, launch, patient, reachMenu } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -85,10 +85,10 @@ const controlled = (page) =>
   });
 
 async function firstTopicText(page) {
-  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 20000 });
+  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: PATIENCE });
   await reachMenu(page);
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.getElementById('text').textContent.includes('ВЗЯТИЕ КРОВИ'), { timeout: 10000 });
+  await page.waitForFunction(() => document.getElementById('text').textContent.includes('ВЗЯТИЕ КРОВИ'), { timeout: PATIENCE });
   return page.$eval('#text', (e) => e.textContent);
 }
 
@@ -101,7 +101,7 @@ test('a new version reaches an earlier visitor by the second visit, and the firs
   // The browser's own profile: its HTTP cache and its service workers last
   // from visit to visit, as a person's do.
   const visit = async () => {
-    const page = await browser.newPage();
+    const page = patient(await browser.newPage());
     await page.setViewport({ width: 1200, height: 900 });
     await page.goto(server.address);
     return page;
@@ -127,7 +127,7 @@ test('a new version reaches an earlier visitor by the second visit, and the firs
     // The second visit: the old copy runs while the new one is fetched,
     // and the page says a new version is there.
     page = await visit();
-    await page.waitForSelector('[data-kind="version"]', { timeout: 30000 });
+    await page.waitForSelector('[data-kind="version"]', { timeout: PATIENCE });
     assert.match(await page.$eval('[data-kind="version"]', (e) => e.textContent), /новая версия/);
     await page.close();
 
