@@ -354,8 +354,34 @@ void Terminal::settle(double quiet, double limit) {
   }
 }
 
+namespace {
+
+std::vector<std::string> systemCallOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+// A test may start the program from a shell: while the shell waits for a
+// child of its own, that child is the one that waits for keys.
+pid_t Terminal::programPid() const {
+  pid_t pid = pid_;
+  for (;;) {
+    const auto call = systemCallOf(pid);
+    if (call.empty() || (call[0] != std::to_string(SYS_wait4) && call[0] != std::to_string(SYS_waitid))) return pid;
+    const std::string self = std::to_string(pid);
+    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+    pid_t child = 0;
+    if (!(children >> child)) return pid;
+    pid = child;
+  }
+}
+
 std::vector<std::string> Terminal::systemCall() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  std::ifstream in("/proc/" + std::to_string(programPid()) + "/syscall");
   std::vector<std::string> fields;
   for (std::string field; in >> field;) fields.push_back(field);
   if (fields.size() == 1) fields.clear();  // "running"

@@ -153,6 +153,9 @@ class Terminal {
   // The system call the program is blocked in, as the kernel tells of it
   // (/proc/PID/syscall): its number and arguments; nothing while it runs.
   std::vector<std::string> systemCall() const;
+  // The process the program runs as: the one started, or, while that is a
+  // shell waiting for a command, the command.
+  pid_t programPid() const;
   // Whether the program sits in the terminal host's wait for input,
   // ppoll(2), with no time-out: it waits for a key alone.
   bool waitsForKeyAlone() const;

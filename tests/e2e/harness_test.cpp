@@ -39,5 +39,27 @@ TEST(Harness, AnOrdinaryUserRunsTheProgramWhereverItLies) {
   EXPECT_EQ(uidLine(t.pid()), "Uid:\t65534\t65534\t65534\t65534");
 }
 
+// Started from a shell, as a user starts it, the program is a child of the
+// process the harness started: the shell's wait for it was taken for the
+// program's, which never waited for a key, so a picture that had come to
+// its last wait before a key reached it (on a loaded machine) was never
+// given one.
+TEST(Harness, TheWaitForAKeyOfAProgramStartedFromAShellIsSeen) {
+  const runatest::TempDir folder("runa-shell");
+  const fs::path shell = folder / "shell";
+  {
+    std::ofstream script(shell);
+    script << "#!/bin/sh\n'" << runatest::built("runa-fastclock").string() << "'\nexec sleep 100000\n";
+  }
+  fs::permissions(shell, fs::perms::owner_all);
+  TerminalOptions options;
+  options.program = shell;
+  Terminal t(options);
+  ASSERT_TRUE(t.waitForText(U"Для начала работы нажмите клавишу")) << t.dump();
+  ASSERT_TRUE(t.waitForKeyWait()) << t.dump();
+  EXPECT_NE(t.programPid(), t.pid());
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+}
+
 }  // namespace
 }  // namespace e2e
