@@ -112,8 +112,8 @@ bool csiMayBeKey(std::string_view body) {
   if (body.size() > kLongestKey || privateMarker(byteAt(body, 0))) return false;
   for (std::size_t i = 0; i < body.size(); ++i)
     if (intermediateByte(byteAt(body, i)) && !(body[i] == '$' && i + 1 == body.size())) return false;
-  const std::string_view first = body.substr(0, std::min(body.find(';'), body.find(':')));
-  return std::count(body.begin(), body.end(), ';') < 2 || first == "27";
+  // The first parameter read as the whole sequence will read it.
+  return std::count(body.begin(), body.end(), ';') < 2 || parseParams(body).at(0, 0) == 27;
 }
 
 // ESC [ ... from `at` (the byte after '['), with at least that byte there;

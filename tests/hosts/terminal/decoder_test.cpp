@@ -393,6 +393,8 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
       // modifyOtherKeys (three parameters, a sub-parameter on the first)
       // with Esc before it: Alt with the key, however it is cut.
       {{"\x1b\x1b[27:1;5;", "108~"}, {ext(38)}},
+      // ... and with a byte in the first parameter that is no digit.
+      {{"\x1b\x1b[27=:;5;", "108~"}, {ext(38)}},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;
