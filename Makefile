@@ -73,9 +73,10 @@ run: build-run
 
 # The web page: a static site in build-web/site, compiled with emscripten;
 # the data compiler and the fonts come from the native build in build/.
+WEB_NATIVE_TARGETS := runadata runa_font runa_font16 icons
 WEB_CONFIGURE = $(EMENV) emcmake cmake -S hosts/web -B $(WEB) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
 web: deps-web $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target runadata runa_font runa_font16 icons
+	cmake --build $(BUILD) -j $(JOBS) --target $(WEB_NATIVE_TARGETS)
 	$(WEB_CONFIGURE)
 	$(EMENV) cmake --build $(WEB) -j $(JOBS)
 	@echo "The site is in $(WEB)/site/: put that folder on any web server."
@@ -176,12 +177,17 @@ test: deps
 	@$(MAKE) --no-print-directory -j $(shell expr $(JOBS) + 2) --keep-going --output-sync=target test-stages; \
 	  status=$$?; sh scripts/suite-summary.sh $(STAGES); exit $$status
 
-.PHONY: test-stages stage-native stage-native-tests stage-bench stage-asan stage-asan-tests stage-fuzz \
+.PHONY: test-stages stage-native-tools stage-native stage-native-tests stage-bench stage-asan stage-asan-tests stage-fuzz \
   stage-fuzz-run stage-web stage-browser-packages stage-web-tests stage-deb stage-package-test
 test-stages: stage-native-tests stage-bench stage-asan-tests stage-fuzz-run stage-web-tests stage-package-test
 
-stage-native:
-	+@$(STAGE) native-build sh -c 'cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS) && cmake --build $(BUILD)'
+# What the web page is made with comes first, so that the page is compiled
+# beside the rest of the native tree rather than after it.
+stage-native-tools:
+	+@$(STAGE) native-tools sh -c 'cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS) && \
+	  cmake --build $(BUILD) --target $(WEB_NATIVE_TARGETS)'
+stage-native: stage-native-tools
+	+@$(STAGE) native-build cmake --build $(BUILD)
 stage-native-tests: stage-native
 	@$(STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)'
 stage-bench: stage-native
@@ -194,7 +200,7 @@ stage-fuzz:
 	+@$(STAGE) fuzz-build sh -c 'cmake -S . -B $(FUZZ) $(FUZZ_OPTIONS_CMAKE) && cmake --build $(FUZZ) --target fuzzers'
 stage-fuzz-run: stage-fuzz
 	@$(STAGE) fuzz-run sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
-stage-web: stage-native
+stage-web: stage-native-tools
 	+@$(STAGE) web-build sh -c '$(WEB_CONFIGURE) && $(EMENV) cmake --build $(WEB)'
 stage-browser-packages:
 	@$(STAGE) browser-packages $(MAKE) --no-print-directory browser-packages

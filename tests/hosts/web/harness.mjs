@@ -19,8 +19,10 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // How long a wait for the page to come to a state may take before the test
 // gives up: a safety net for a machine loaded with other work (several
-// browsers at once among them), never the measure of anything.
-export const PATIENCE = 60000;
+// browsers at once among them), never the measure of anything. A step that
+// takes a second on an idle machine took over twenty in WebKit on two
+// cores busy with the sanitizer's tests.
+export const PATIENCE = 120000;
 
 // Every wait and every navigation of `page` that names no time-out of its
 // own gives up only after PATIENCE (puppeteer's own is thirty seconds).
