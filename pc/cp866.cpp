@@ -46,6 +46,9 @@ char32_t glyph(std::uint8_t byte) {
 
 std::optional<std::uint8_t> fromUnicode(char32_t cp, bool pictures) {
   if (cp < 128) return static_cast<std::uint8_t>(cp);
+  // The Cyrillic letters, most of every text, lie in runs in both tables.
+  if (cp >= U'А' && cp <= U'п') return static_cast<std::uint8_t>(0x80 + (cp - U'А'));
+  if (cp >= U'р' && cp <= U'я') return static_cast<std::uint8_t>(0xE0 + (cp - U'р'));
   for (std::size_t i = 0; i < kHigh.size(); ++i)
     if (kHigh[i] == cp) return static_cast<std::uint8_t>(128 + i);
   if (pictures) {

@@ -1,5 +1,8 @@
 #include "hosts/web/screen_image.h"
 
+#include <array>
+#include <cstring>
+
 #include "cp866_font16.h"
 #include "pc/graphics.h"
 #include "pc/display_memory.h"
@@ -8,38 +11,52 @@
 namespace platform::web {
 namespace {
 
-void put(std::span<std::uint8_t> rgba, int x, int y, std::uint32_t rgb) {
-  const std::size_t at = (static_cast<std::size_t>(y) * kImageWidth + static_cast<std::size_t>(x)) * 4;
-  rgba[at] = static_cast<std::uint8_t>(rgb >> 16);
-  rgba[at + 1] = static_cast<std::uint8_t>(rgb >> 8);
-  rgba[at + 2] = static_cast<std::uint8_t>(rgb);
-  rgba[at + 3] = 255;
+constexpr std::size_t kRowBytes = static_cast<std::size_t>(kImageWidth) * 4;
+
+// A colour as one RGBA pixel, its four bytes as they lie in the image.
+// Whole pixels are stored at once: the page's first frame is drawn before
+// the browser has compiled this code for speed.
+using Pixel = std::array<std::uint8_t, 4>;
+Pixel pixelOf(std::uint32_t rgb) {
+  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb), 255};
 }
+void put(std::uint8_t* at, const Pixel& pixel) { std::memcpy(at, pixel.data(), pixel.size()); }
 
 void drawText(const DisplayMemory& memory, bool blinkOn, std::span<std::uint8_t> rgba) {
   for (int row = 1; row <= DisplayMemory::kRows; ++row)
     for (int column = 1; column <= DisplayMemory::kColumns; ++column) {
       const std::uint8_t attribute = memory.attribute(row, column);
       // The top bit blinks the cell; the background has the other three.
-      const std::uint32_t bg = pcColourRgb((attribute >> 4) & 7);
+      const Pixel bg = pixelOf(pcColourRgb((attribute >> 4) & 7));
       const bool lit = blinkOn || !(attribute & 0x80);
-      const std::uint32_t fg = lit ? pcColourRgb(attribute & 15) : bg;
+      const Pixel fg = lit ? pixelOf(pcColourRgb(attribute & 15)) : bg;
       const auto& glyph = font8x16::kGlyphs[memory.character(row, column)];
-      const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
-      for (int y = 0; y < kCellHeight; ++y) {
+      std::uint8_t* cell = rgba.data() + static_cast<std::size_t>((row - 1) * kCellHeight) * kRowBytes +
+                           static_cast<std::size_t>((column - 1) * kCellWidth) * 4;
+      for (int y = 0; y < kCellHeight; ++y, cell += kRowBytes) {
         const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-        for (int x = 0; x < kCellWidth; ++x) put(rgba, x0 + x, y0 + y, bits & (0x80 >> x) ? fg : bg);
+        for (int x = 0; x < kCellWidth; ++x) put(cell + 4 * x, bits & (0x80 >> x) ? fg : bg);
       }
     }
 }
 
+// Each pixel of the graphics screen as two by two of the image's.
 void drawGraphics(const DisplayMemory& memory, std::span<std::uint8_t> rgba) {
-  for (int y = 0; y < kGraphicsHeight; ++y)
-    for (int x = 0; x < kGraphicsWidth; ++x) {
-      const std::uint32_t rgb = pcColourRgb(cgaPcColour(getPixel(memory, x, y)));
-      for (int dy = 0; dy < 2; ++dy)
-        for (int dx = 0; dx < 2; ++dx) put(rgba, 2 * x + dx, 2 * y + dy, rgb);
+  std::array<Pixel, 4> colours{};
+  for (int c = 0; c < 4; ++c) colours[static_cast<std::size_t>(c)] = pixelOf(pcColourRgb(cgaPcColour(c)));
+  std::array<std::uint8_t, kGraphicsWidth> line{};
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    getLine(memory, y, line.data());
+    std::uint8_t* top = rgba.data() + static_cast<std::size_t>(2 * y) * kRowBytes;
+    std::uint8_t* bottom = top + kRowBytes;
+    for (std::size_t x = 0; x < line.size(); ++x) {
+      const Pixel& pixel = colours[line[x] & 3];
+      put(top + 8 * x, pixel);
+      put(top + 8 * x + 4, pixel);
+      put(bottom + 8 * x, pixel);
+      put(bottom + 8 * x + 4, pixel);
     }
+  }
 }
 
 }  // namespace

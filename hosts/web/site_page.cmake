@@ -1,6 +1,7 @@
 # Writes the page: its template with the style and the loader put in, and
 # before the loader the program's facts and the sizes of the files it
-# loads, as shipped; its title and description say what RUNA is.
+# loads, as shipped; the program's files it asks for first; its title and
+# description say what RUNA is.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/about.cmake)
 file(READ ${STYLE} RUNA_STYLE)
 string(STRIP "${RUNA_STYLE}" RUNA_STYLE)
@@ -17,4 +18,7 @@ foreach(f ${SHIPPED})
   string(APPEND RUNA_SHIPPED "\"${f}\":${size}")
 endforeach()
 string(APPEND RUNA_SHIPPED "}")
+# The program's files, which the page asks for with its first bytes.
+list(JOIN PROGRAM_FILES "','" RUNA_PROGRAM_FILES)
+set(RUNA_PROGRAM_FILES "['${RUNA_PROGRAM_FILES}']")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

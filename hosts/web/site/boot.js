@@ -46,13 +46,22 @@ window.runaBoot = (() => {
   // The name as the site ships it: compressed, where this browser unpacks.
   const shippedName = (name) => (unpacking && shipped[`${name}.gz`] !== undefined ? `${name}.gz` : name);
 
-  // A file's bytes, unpacked; its bytes counted into `part` as they come.
-  async function load(name, part) {
+  // The program's files, asked for by the page's first bytes, by the name
+  // they were asked for under; each taken once.
+  const early = window.runaEarly || {};
+
+  // A file as it comes: its bytes counted into `part` as they arrive,
+  // unpacked as they come where it is shipped compressed. `read` takes the
+  // stream of the file's contents and whether it was shipped compressed;
+  // what it throws is said as a failure of the connection or of the file.
+  async function load(name, part, read) {
     const url = shippedName(name);
     part.total += shipped[url] || 0;
     let response;
     try {
-      response = await fetch(url);
+      const asked = early[url];
+      delete early[url];
+      response = await (asked || fetch(url));
     } catch (e) {
       throw new LoadFailure(name, 'нет связи с сервером');
     }
@@ -61,42 +70,87 @@ window.runaBoot = (() => {
     // they do not have.
     const type = (response.headers.get('content-type') || '').split(';')[0].trim();
     if (type === 'text/html') throw new LoadFailure(name, 'сервер прислал вместо него страницу (text/html)');
-    let bytes;
+    const body = counted(response.body, part);
     try {
-      const reader = response.body.getReader();
-      const chunks = [];
-      let length = 0;
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        chunks.push(value);
-        length += value.length;
-        part.got += value.length;
-        show();
-      }
-      bytes = new Uint8Array(length);
-      let at = 0;
-      for (const chunk of chunks) {
-        bytes.set(chunk, at);
-        at += chunk.length;
-      }
+      return await read(url === name ? body.stream : await unpacked(body.stream), url !== name);
     } catch (e) {
-      throw new LoadFailure(name, 'связь прервалась');
-    }
-    if (url === name) return bytes;
-    try {
-      // A server that unpacked the file itself (it sent it with a
-      // Content-Encoding) has left nothing to unpack.
-      let unpacked = bytes;
-      if (bytes[0] === 0x1f && bytes[1] === 0x8b) {
-        const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-        unpacked = new Uint8Array(await new Response(stream).arrayBuffer());
-      }
-      return facts.textFiles.includes(name) ? records(unpacked) : unpacked;
-    } catch (e) {
-      throw new LoadFailure(name, 'файл повреждён');
+      throw new LoadFailure(name, body.cut ? 'связь прервалась' : 'файл повреждён');
     }
   }
+
+  // A response's body as it comes, each piece counted; `cut` says whether
+  // the connection broke before its end.
+  function counted(source, part) {
+    const reader = source.getReader();
+    const body = { cut: false };
+    body.stream = new ReadableStream({
+      async pull(controller) {
+        let next;
+        try {
+          next = await reader.read();
+        } catch (e) {
+          body.cut = true;
+          throw e;
+        }
+        if (next.done) {
+          controller.close();
+          return;
+        }
+        part.got += next.value.length;
+        show();
+        controller.enqueue(next.value);
+      },
+      cancel: (why) => reader.cancel(why),
+    });
+    return body;
+  }
+
+  // A compressed file's contents as they come. A server that unpacked the
+  // file itself (it sent it with a Content-Encoding) has left nothing to
+  // unpack: gzip's first two bytes tell.
+  async function unpacked(stream) {
+    const reader = stream.getReader();
+    const first = [];
+    let length = 0;
+    let ended = false;
+    while (length < 2 && !ended) {
+      const next = await reader.read();
+      if (next.done) ended = true;
+      else if (next.value.length > 0) {
+        first.push(next.value);
+        length += next.value.length;
+      }
+    }
+    const head = first.length === 1 ? first[0] : joined(first, length);
+    const whole = new ReadableStream({
+      start(controller) {
+        if (length > 0) controller.enqueue(head);
+        if (ended) controller.close();
+      },
+      async pull(controller) {
+        const next = await reader.read();
+        if (next.done) controller.close();
+        else controller.enqueue(next.value);
+      },
+      cancel: (why) => reader.cancel(why),
+    });
+    return head[0] === 0x1f && head[1] === 0x8b ? whole.pipeThrough(new DecompressionStream('gzip')) : whole;
+  }
+
+  function joined(chunks, length) {
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  const bytesOf = async (stream) => new Uint8Array(await new Response(stream).arrayBuffer());
+  const textOf = (stream) => new Response(stream).text();
+  // A script run as the page's own, at the top level.
+  const run = (text) => (0, eval)(text);
 
   // A file of text records from its lines alone, each ended by a line
   // feed: each line filled out with blanks to the line field, then the
@@ -146,28 +200,15 @@ window.runaBoot = (() => {
   const programFailed = (e) =>
     failed(new Error(`Программу не удалось загрузить: ${e instanceof LoadFailure ? e.message : 'она повреждена'}.`));
 
-  // The program: its glue script and its machine code, compiled as soon as
-  // it is all here.
-  // Each begun as soon as it is here: the machine code compiled, the glue
-  // script run.
-  const code = load('runa.wasm', parts.program).then(async (wasm) => {
-    try {
-      return await WebAssembly.compile(wasm);
-    } catch (e) {
-      throw new LoadFailure('runa.wasm', 'файл повреждён');
-    }
+  // The program: its machine code compiled as it comes, its glue script
+  // run as soon as it is here.
+  const code = load('runa.wasm', parts.program, (stream) => {
+    if (!WebAssembly.compileStreaming) return bytesOf(stream).then((bytes) => WebAssembly.compile(bytes));
+    return WebAssembly.compileStreaming(new Response(stream, { headers: { 'content-type': 'application/wasm' } }));
   });
-  const glue = load('runa.js', parts.program).then(async (script) => {
-    const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
-    await new Promise((resolve, reject) => {
-      const element = document.createElement('script');
-      element.src = url;
-      element.onload = resolve;
-      element.onerror = () => reject(new LoadFailure('runa.js', 'файл повреждён'));
-      document.head.appendChild(element);
-    });
-    URL.revokeObjectURL(url);
-    if (typeof window.createRuna !== 'function') throw new LoadFailure('runa.js', 'файл повреждён');
+  const glue = load('runa.js', parts.program, async (stream) => {
+    run(await textOf(stream));
+    if (typeof window.createRuna !== 'function') throw new Error('no program in the glue');
     return window.createRuna;
   });
   const program = Promise.all([glue, code]).then(([createRuna, module]) => {
@@ -191,7 +232,11 @@ window.runaBoot = (() => {
     parts.texts.total = 0;
     const files = facts.dataFiles.map((name) => [
       name,
-      after.then(() => load(name, parts.texts)).then(
+      after.then(() => load(name, parts.texts, async (stream, packed) => {
+        // Text records are shipped compressed as their lines alone.
+        const bytes = await bytesOf(stream);
+        return packed && facts.textFiles.includes(name) ? records(bytes) : bytes;
+      })).then(
         (bytes) => ({ bytes }),
         (e) => ({ failure: e instanceof LoadFailure ? e : new LoadFailure(name, 'не загружен') }),
       ),
@@ -205,23 +250,9 @@ window.runaBoot = (() => {
 
   // The page's own script, run once it is here; its own failures while it
   // starts are the page's failure too.
-  const pageScript = load('page.js', parts.program).then(async (bytes) => {
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
-    let broken = false;
-    const caught = (event) => {
-      if (event.filename === url) broken = true;
-    };
-    window.addEventListener('error', caught);
-    await new Promise((resolve) => {
-      const element = document.createElement('script');
-      element.src = url;
-      element.onload = resolve;
-      element.onerror = resolve;
-      document.body.appendChild(element);
-    });
-    window.removeEventListener('error', caught);
-    URL.revokeObjectURL(url);
-    if (broken || !window.runaPage) throw new LoadFailure('page.js', 'файл повреждён');
+  const pageScript = load('page.js', parts.program, async (stream) => {
+    run(await textOf(stream));
+    if (!window.runaPage) throw new Error('no page in the script');
   });
   pageScript.catch((e) => failed(new Error(`Страницу не удалось загрузить: ${e instanceof LoadFailure ? e.message : 'она повреждена'}.`)));
 

@@ -35,7 +35,11 @@ export class Disk {
         }),
       );
     }
-    this.offerLog(this.stored().bytes);
+    // Storage is slow to open the first time: the log is offered once
+    // the program has begun, unless the program has it open by then.
+    setTimeout(() => {
+      if (!this.release) this.offerLog(this.stored().bytes);
+    }, 0);
   }
 
   // Once every data file of the run has come (or failed to).

@@ -60,8 +60,9 @@ export class Layout {
   }
 
   // The key row's height when it is `width` CSS pixels wide, with its gap.
+  // Its place is kept while it is hidden (the program not yet there, or
+  // ended), so that the screen keeps its size when the keys come.
   keysHeight(width) {
-    if (this.keys.hidden) return 0;
     this.keys.style.width = `${width}px`;
     return this.keys.offsetHeight + GAP;
   }

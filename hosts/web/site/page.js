@@ -32,7 +32,8 @@ findKey.id = 'find-key';
 findKey.textContent = 'Найти';
 findKey.setAttribute('aria-label', 'Найти в справочнике');
 $('keys').appendChild(findKey);
-const layout = new Layout({
+// The screen, the key row and what stands beside, laid out now and kept so.
+new Layout({
   page: $('page'),
   stage: $('stage'),
   screen: $('screen'),
@@ -76,16 +77,13 @@ window.addEventListener('hashchange', () => {
   if (place) go(place);
 });
 
-// The keys show only while the program can take them.
+// The keys show only while the program can take them (their place is
+// kept meanwhile).
 function setState(s) {
   if (boot.failure) s = 'failed';
   state = s;
   document.body.dataset.state = s;
-  const hidden = s !== 'running';
-  if ($('keys').hidden !== hidden) {
-    $('keys').hidden = hidden;
-    layout.fit();
-  }
+  $('keys').hidden = s !== 'running';
 }
 boot.onFailure(() => setState('failed'));
 

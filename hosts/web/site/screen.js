@@ -101,12 +101,12 @@ export class Screen {
     this.frameContext.putImageData(new ImageData(bytes, this.width, this.height), 0, 0);
     this.frames++;
     clearTimeout(this.settling);
-    if (this.graphics && this.frames > 1) {
+    if (this.graphics) {
       // A picture drawing itself (up to 150 frames a second): each frame
       // shown as its own pixels scaled by the browser, and once it pauses,
       // the last one crisp on the canvas, with its captions read back from
       // its pixels. Doing all of it for every frame would slow the picture
-      // down.
+      // down, and its first frame would come later.
       this.box.classList.add('moving');
       this.settling = setTimeout(() => this.settle(), SETTLE_MS);
     } else {
@@ -155,7 +155,8 @@ export class Screen {
       this.canvas.width = width;
       this.canvas.height = height;
       this.canvas.classList.toggle('exact', width % this.width === 0 && height % this.height === 0);
-      if (this.presented) this.paint();
+      // A picture still moving is painted once it pauses.
+      if (this.presented && !this.box.classList.contains('moving')) this.paint();
     }
     this.fitText();
   }

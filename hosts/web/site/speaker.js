@@ -9,6 +9,8 @@ export class Speaker {
     this.context = null;
     this.end = 0;
     this.idle = 0;
+    // Tones asked for before there is a context, played once it is made.
+    this.waiting = [];
   }
 
   allow() {
@@ -20,10 +22,28 @@ export class Speaker {
   }
 
   // A square wave, as the PC's speaker gives; tones follow each other.
+  // Making the audio context takes longer than a frame: the first tone
+  // (the opening picture's, with its first frame) makes it once the frame
+  // is out, and sounds from then.
   play(frequency, seconds) {
-    this.allow();
+    if (!(seconds > 0)) return;
+    if (this.context) {
+      this.sound(frequency, seconds);
+      return;
+    }
+    if (!activated()) return;
+    this.waiting.push([frequency, seconds]);
+    if (this.waiting.length > 1) return;
+    setTimeout(() => {
+      this.allow();
+      const waiting = this.waiting;
+      this.waiting = [];
+      if (this.context) for (const [f, s] of waiting) this.sound(f, s);
+    }, 0);
+  }
+
+  sound(frequency, seconds) {
     const audio = this.context;
-    if (!audio || !(seconds > 0)) return;
     if (audio.state !== 'running') audio.resume().catch(() => {});
     const start = Math.max(audio.currentTime, this.end);
     const oscillator = audio.createOscillator();
