@@ -35,14 +35,18 @@ constexpr std::array<char32_t, 128> kHigh = {
     U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u2116', U'\u00A4', U'\u25A0', U'\u00A0'};
 
+constexpr std::array<char32_t, 256> kGlyphs = [] {
+  std::array<char32_t, 256> all{};
+  for (std::size_t b = 0; b < all.size(); ++b)
+    all[b] = b < 32 ? kLow[b] : b == 127 ? kDel : b < 128 ? static_cast<char32_t>(b) : kHigh[b - 128];
+  return all;
+}();
+
 }  // namespace
 
-char32_t glyph(std::uint8_t byte) {
-  if (byte < 32) return kLow[byte];
-  if (byte == 127) return kDel;
-  if (byte < 128) return byte;
-  return kHigh[byte - 128];
-}
+char32_t glyph(std::uint8_t byte) { return kGlyphs[byte]; }
+
+const std::array<char32_t, 256>& glyphs() { return kGlyphs; }
 
 std::optional<std::uint8_t> fromUnicode(char32_t cp, bool pictures) {
   if (cp < 128) return static_cast<std::uint8_t>(cp);
@@ -62,19 +66,27 @@ std::optional<std::uint8_t> fromUnicode(char32_t cp, bool pictures) {
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return;
   }
+  char bytes[4];
+  std::size_t n;
+  if (cp < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 2;
+  } else if (cp < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 4;
+  }
+  out.append(bytes, n);
 }
 
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {

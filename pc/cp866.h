@@ -1,6 +1,7 @@
 #pragma once
 // CP866, the PC's Russian code page: every byte as the glyph the PC's
 // screen shows for it, and back from Unicode.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@ namespace platform::cp866 {
 // The glyph the screen shows for a byte; 0 shows as a blank and the
 // control codes 1..31 and 127 as the PC's pictures for them (24 is ↑).
 char32_t glyph(std::uint8_t byte);
+// The same for every byte, indexed by the byte: for turning a whole screen.
+const std::array<char32_t, 256>& glyphs();
 
 // The byte for a code point, counting the control pictures as their codes
 // only when `pictures` is set; none when CP866 lacks the character.

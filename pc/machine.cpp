@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <algorithm>
+
 #include "pc/run_error.h"
 
 namespace platform {
@@ -79,7 +81,24 @@ void Machine::putCharacter(std::uint8_t code) {
 void Machine::print(std::string_view text) {
   const int room = columns() - column + 1;
   if (column > 1 && static_cast<int>(text.size()) > room) newline();
-  for (const char ch : text) putCharacter(static_cast<std::uint8_t>(ch));
+  if (mode != Mode::Text) {
+    for (const char ch : text) putCharacter(static_cast<std::uint8_t>(ch));
+    return;
+  }
+  // The text screen a row at a time (the viewers write thousands of cells
+  // for every key).
+  const auto attribute = static_cast<std::uint8_t>(background * 16 + foreground);
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(columns() - column + 1));
+    std::uint8_t* cell = memory.bytes.data() + DisplayMemory::cellOffset(0, row, column);
+    for (std::size_t i = 0; i < n; ++i, cell += 2) {
+      cell[0] = static_cast<std::uint8_t>(text[i]);
+      cell[1] = attribute;
+    }
+    text.remove_prefix(n);
+    column += static_cast<int>(n);
+    if (column > columns()) newline();
+  }
 }
 
 void Machine::newline() {

@@ -39,6 +39,8 @@ class CursesScreen {
   // goes.
   std::string update(const Frame& frame);
   void bell();
+  // The terminal keeps left and right margins, their mode on.
+  void useMargins(bool usable) { writer_->useMargins(usable); }
   // Sets the terminal's modes that the screen runs in again (a shell may
   // have set its own while the program was stopped).
   void resumeModes();

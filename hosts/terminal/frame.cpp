@@ -20,17 +20,19 @@ void composeText(const DisplayMemory& memory, std::u32string_view notice, Frame&
     writeNotice(notice, frame);
     return;
   }
+  const auto& glyphs = cp866::glyphs();
   for (int r = 1; r <= kTextRows; ++r) {
-    for (int k = 1; k <= kTextColumns; ++k) {
-      const std::uint8_t attribute = memory.attribute(r, k);
-      Cell& cell = frame.at(at.left + k - 1, at.top + r - 1);
+    const std::uint8_t* in = memory.bytes.data() + DisplayMemory::cellOffset(0, r, 1);
+    Cell* out = &frame.at(at.left, at.top + r - 1);
+    for (int k = 0; k < kTextColumns; ++k, in += 2, ++out) {
+      const std::uint8_t attribute = in[1];
       // Never the byte itself: a control code shows as the PC's picture
       // for it, so nothing in display memory can drive the terminal.
-      cell.glyph = cp866::glyph(memory.character(r, k));
-      cell.foreground = attribute & 15;
+      out->glyph = glyphs[in[0]];
+      out->foreground = attribute & 15;
       // The top bit of the attribute makes the PC's text blink.
-      cell.background = (attribute >> 4) & 7;
-      cell.blink = (attribute & 0x80) != 0;
+      out->background = (attribute >> 4) & 7;
+      out->blink = (attribute & 0x80) != 0;
     }
   }
 }

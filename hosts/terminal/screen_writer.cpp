@@ -1,7 +1,10 @@
 #include "hosts/terminal/screen_writer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
+#include <tuple>
 
 #include "pc/cp866.h"
 
@@ -77,6 +80,13 @@ inline bool alike(const Look& a, const Look& b) {
          shownBackground(a) == shownBackground(b);
 }
 
+// Two parts of rows that look alike: most often they are the same to the
+// byte, which is told at once.
+bool rowsAlike(const Look* a, const Look* b, int count) {
+  if (std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(Look)) == 0) return true;
+  return std::equal(a, a + count, b, [](const Look& x, const Look& y) { return alike(x, y); });
+}
+
 }  // namespace
 
 Look lookOf(const Cell& cell, ColourDepth depth) {
@@ -100,11 +110,61 @@ ScreenWriter::ScreenWriter(Capabilities capabilities) : caps_(std::move(capabili
       Cell c;
       c.foreground = static_cast<std::uint8_t>(fg);
       c.background = static_cast<std::uint8_t>(bg);
-      colours_[static_cast<std::size_t>(fg * 16 + bg)] = lookOf(c, caps_.depth);
+      const auto pair = static_cast<std::size_t>(fg * 16 + bg);
+      colours_[pair] = lookOf(c, caps_.depth);
+      Look blank = colours_[pair];
+      blank.glyph = U' ';
+      blankKeys_[pair] = cellKey(blank);
+      // A glyph's key but for the glyph itself and blinking.
+      Look glyph = colours_[pair];
+      glyph.glyph = 0;
+      glyph.blink = false;
+      glyphKeys_[pair] = cellKey(glyph);
     }
 }
 
+ScreenWriter::Formatted::Formatted(const std::string& capability) : capability_(capability) {
+  // Text, %i (both parameters counted from 1) and %p1%d or %p2%d, nothing
+  // else.
+  Piece piece;
+  for (std::size_t i = 0; i < capability.size();) {
+    if (capability[i] != '%') {
+      piece.text += capability[i++];
+      continue;
+    }
+    const std::string_view rest = std::string_view(capability).substr(i);
+    if (rest.starts_with("%i") && pieces_.empty()) {
+      incremented_ = true;
+      i += 2;
+    } else if (rest.starts_with("%p1%d") || rest.starts_with("%p2%d")) {
+      piece.parameter = rest[2] - '0';
+      pieces_.push_back(std::move(piece));
+      piece = Piece{};
+      i += 5;
+    } else {
+      pieces_.clear();
+      return;
+    }
+  }
+  pieces_.push_back(std::move(piece));
+  plain_ = !capability.empty();
+}
+
 const std::string& ScreenWriter::Formatted::operator()(int first, int second) {
+  if (plain_) {
+    std::string& out = made_[next_];
+    next_ = 1 - next_;
+    out.clear();
+    for (const Piece& p : pieces_) {
+      out += p.text;
+      if (p.parameter == 0) continue;
+      const int value = (p.parameter == 1 ? first : second) + (incremented_ ? 1 : 0);
+      char digits[12];
+      const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+      out.append(digits, end);
+    }
+    return out;
+  }
   const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
                             static_cast<std::uint32_t>(second);
   auto [it, fresh] = strings_.try_emplace(key);
@@ -124,14 +184,26 @@ std::string ScreenWriter::update(const Frame& frame) {
   // The bottom right cell is not counted: where writing it would scroll
   // the screen, it may have to be left alone.
   std::size_t clearedLeast = caps_.clear.size();
-  wanted_.clear();
-  wanted_.reserve(frame.cells().size());
-  for (const Cell& c : frame.cells()) {
-    Look l = colours_[static_cast<std::size_t>((c.foreground & 15) * 16 + (c.background & 15))];
-    l.glyph = c.glyph == 0 ? U' ' : c.glyph;
-    l.blink = c.blink;
-    if (!isBlank(l)) clearedLeast += utf8Length(l.glyph);
-    wanted_.push_back(l);
+  wanted_.resize(frame.cells().size());
+  wantHash_.resize(static_cast<std::size_t>(frame.rows()));
+  const Cell* cell = frame.cells().data();
+  Look* look = wanted_.data();
+  for (int r = 0; r < frame.rows(); ++r) {
+    RowHash h;
+    for (int k = 0; k < frame.columns(); ++k, ++cell, ++look) {
+      const std::size_t pair = static_cast<std::size_t>((cell->foreground & 15) * 16 + (cell->background & 15));
+      *look = colours_[pair];
+      look->blink = cell->blink;
+      if (cell->glyph == 0 || cell->glyph == U' ') {
+        look->glyph = U' ';
+        h.add(blankKeys_[pair]);
+      } else {
+        look->glyph = cell->glyph;
+        clearedLeast += utf8Length(cell->glyph);
+        h.add(glyphKeys_[pair] | cell->glyph | static_cast<std::uint64_t>(cell->blink) << 54);
+      }
+    }
+    wantHash_[static_cast<std::size_t>(r)] = h.value();
   }
   if (!wanted_.empty() && !isBlank(wanted_.back())) clearedLeast -= utf8Length(wanted_.back().glyph);
   const std::vector<Look>& wanted = wanted_;
@@ -141,115 +213,173 @@ std::string ScreenWriter::update(const Frame& frame) {
       std::vector<Look>(wanted.size()).swap(shown_);
       kept_ = Rows();
       best_.rows = Rows();
+      kinds_ = {};
+      latest_ = {};
       std::string().swap(best_.bytes);
       if (wanted_.capacity() > 2 * wanted.size()) wanted_.shrink_to_fit();
     }
     columns_ = frame.columns();
     rows_ = frame.rows();
     shown_.assign(wanted.size(), Look{});
+    wantKind_.assign(static_cast<std::size_t>(rows_), kNoKind);
+    shownKind_.assign(static_cast<std::size_t>(rows_), kNoKind);
+    shownHash_.assign(static_cast<std::size_t>(rows_), kStaleRow);
+    asWanted_.assign(static_cast<std::size_t>(rows_), 0);
     known_ = true;
     if (!byPensWorthTrying(wanted)) {
       drawCleared(wanted, false);
       return std::move(out_);
     }
     const Modes start{pen_, cursor_, regionSet_};
-    touched_.assign(static_cast<std::size_t>(rows_), false);
-    kept_.clear();
-    trying_ = true;
+    startTrying();
     drawCleared(wanted, false);
-    weigh(true, start);
+    weigh(start);
     drawCleared(wanted, true);
-    weigh(false, start);
+    weigh(start);
     return keepBest();
   }
-  // The cells that changed as they stand are drawn first, and most often
-  // that is all: the screen cleared first is tried only where it could be
-  // shorter (as between a text screen and a picture), and a scroll only
-  // where rows moved. Each other way starts from the same state, and what
-  // a way did is taken back once it is weighed; the shortest is kept.
+  // The cells that changed as they stand are drawn first where no rows
+  // moved, and most often that is all: the screen cleared first is tried
+  // only where it could be shorter (as between a text screen and a
+  // picture), drawing pen by pen only where many cells changed. Where rows
+  // moved, their scrolls go first: the right one is short, and every way
+  // tried after it gives up as soon as it is longer than the best so far.
+  // Each way starts from the same state, and what a way did is taken back
+  // once it is weighed; the shortest is kept.
+  numberRows(wanted, 0, columns_ - 1, wantKind_, shownKind_);
   const std::vector<Scroll> moves = scrolls(wanted);
   const Modes start{pen_, cursor_, regionSet_};
-  touched_.assign(static_cast<std::size_t>(rows_), false);
-  kept_.clear();
-  trying_ = true;
-  draw(wanted, std::nullopt, std::nullopt, false);
-  const bool clearedMayWin = out_.size() > clearedLeast;
-  // Drawing pen by pen pays where many cells change in a few pens, each
-  // set once instead of once a row.
-  const bool byPens = out_.size() > kLeastForPens && byPensWorthTrying(wanted);
-  if (out_.empty() || (!clearedMayWin && moves.empty() && !byPens)) {
-    trying_ = false;
-    return std::move(out_);
-  }
-  weigh(true, start);
-  if (byPens) {
-    draw(wanted, std::nullopt, std::nullopt, true);
-    weigh(false, start);
-  }
-  if (clearedMayWin) {
-    drawCleared(wanted, false);
-    weigh(false, start);
-    if (byPens) {
-      drawCleared(wanted, true);
-      weigh(false, start);
-    }
-  }
+  startTrying();
   for (const Scroll& s : moves) {
     std::vector<std::optional<int>> fills{std::nullopt};
     for (const int b : enteringBackgrounds(wanted, s)) fills.push_back(b);
     for (const auto& fill : fills) {
       draw(wanted, s, fill, false);
-      weigh(false, start);
+      weigh(start);
+    }
+  }
+  draw(wanted, std::nullopt, std::nullopt, false);
+  if (moves.empty()) {
+    const bool clearedMayWin = out_.size() > clearedLeast;
+    const bool byPens = out_.size() > kLeastForPens && byPensWorthTrying(wanted);
+    if (out_.empty() || (!clearedMayWin && !byPens)) {
+      trying_ = false;
+      endFrame();
+      return std::move(out_);
+    }
+  }
+  weigh(start);
+  // Drawing pen by pen pays where many cells change in a few pens, each
+  // set once instead of once a row.
+  const bool byPens = best_.bytes.size() > kLeastForPens && byPensWorthTrying(wanted);
+  if (byPens) {
+    draw(wanted, std::nullopt, std::nullopt, true);
+    weigh(start);
+  }
+  if (best_.bytes.size() > clearedLeast) {
+    drawCleared(wanted, false);
+    weigh(start);
+    if (byPens) {
+      drawCleared(wanted, true);
+      weigh(start);
     }
   }
   return keepBest();
 }
 
+void ScreenWriter::startTrying() {
+  savedAt_.assign(static_cast<std::size_t>(rows_), kNotSaved);
+  kept_.clear();
+  trying_ = true;
+  weighed_ = false;
+  budget_ = kNoBudget;
+}
+
 // The best way weighed becomes what the terminal shows.
 std::string ScreenWriter::keepBest() {
   trying_ = false;
-  const auto width = static_cast<std::ptrdiff_t>(columns_);
-  for (std::size_t i = 0; i < best_.rows.numbers.size(); ++i)
-    std::copy_n(best_.rows.cells.begin() + static_cast<std::ptrdiff_t>(i) * width, width,
-                shown_.begin() + static_cast<std::ptrdiff_t>(index(best_.rows.numbers[i], 0)));
+  budget_ = kNoBudget;
+  restore(best_.rows);
   pen_ = best_.modes.pen;
   cursor_ = best_.modes.cursor;
   regionSet_ = best_.modes.regionSet;
+  endFrame();
   return std::move(best_.bytes);
 }
 
-void ScreenWriter::keepRow(int row) {
-  touched_[static_cast<std::size_t>(row)] = true;
-  kept_.numbers.push_back(row);
+// Between frames every row of the screen holds its own cells.
+void ScreenWriter::endFrame() {
+  for (int r = 0; r < rows_; ++r)
+    if (asWanted_[static_cast<std::size_t>(r)]) fillIn(r);
+}
+
+void ScreenWriter::fillIn(int row) {
+  const auto from = static_cast<std::ptrdiff_t>(index(row, 0));
+  std::copy_n(wanted_.begin() + from, columns_, shown_.begin() + from);
+  asWanted_[static_cast<std::size_t>(row)] = 0;
+}
+
+void ScreenWriter::saveRow(int row) {
+  if (!trying_ || savedAt_[static_cast<std::size_t>(row)] != kNotSaved) return;
+  savedAt_[static_cast<std::size_t>(row)] = kept_.saved.size();
+  kept_.saved.push_back(state(row, false));
+}
+
+void ScreenWriter::saveCells(int row) {
+  if (!trying_) return;
+  saveRow(row);
+  SavedRow& saved = kept_.saved[savedAt_[static_cast<std::size_t>(row)]];
+  if (saved.cells != kNotSaved) return;
+  saved.cells = kept_.cells.size();
   const auto from = shown_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
   kept_.cells.insert(kept_.cells.end(), from, from + columns_);
 }
 
+ScreenWriter::SavedRow ScreenWriter::state(int row, bool withCells) {
+  const auto r = static_cast<std::size_t>(row);
+  SavedRow saved{row, shownKind_[r], shownHash_[r], asWanted_[r] != 0, kNotSaved};
+  if (withCells && !saved.asWanted) {
+    saved.cells = best_.rows.cells.size();
+    const auto from = shown_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
+    best_.rows.cells.insert(best_.rows.cells.end(), from, from + columns_);
+  }
+  return saved;
+}
+
+// Puts rows back as they were kept (their cells only where they were).
+void ScreenWriter::restore(const Rows& rows) {
+  for (const SavedRow& saved : rows.saved) {
+    const auto r = static_cast<std::size_t>(saved.row);
+    if (saved.cells != kNotSaved)
+      std::copy_n(rows.cells.begin() + static_cast<std::ptrdiff_t>(saved.cells), columns_,
+                  shown_.begin() + static_cast<std::ptrdiff_t>(index(saved.row, 0)));
+    shownKind_[r] = saved.kind;
+    shownHash_[r] = saved.hash;
+    asWanted_[r] = saved.asWanted ? 1 : 0;
+  }
+}
+
 // The way just tried is kept when it is the first or shorter than the
-// best so far; then all it did is taken back.
-void ScreenWriter::weigh(bool first, const Modes& start) {
-  if (first || out_.size() < best_.bytes.size()) {
+// best so far (a way that gave up is neither); then all it did is taken
+// back, and the ways after it give up once they are as long.
+void ScreenWriter::weigh(const Modes& start) {
+  if (!over_ && (!weighed_ || out_.size() < best_.bytes.size())) {
     best_.bytes.swap(out_);
     best_.rows.clear();
-    for (const int r : kept_.numbers) {
-      best_.rows.numbers.push_back(r);
-      const auto from = shown_.begin() + static_cast<std::ptrdiff_t>(index(r, 0));
-      best_.rows.cells.insert(best_.rows.cells.end(), from, from + columns_);
-    }
+    for (const SavedRow& saved : kept_.saved)
+      best_.rows.saved.push_back(state(saved.row, saved.cells != kNotSaved));
     best_.modes = Modes{pen_, cursor_, regionSet_};
   }
-  const auto width = static_cast<std::ptrdiff_t>(columns_);
-  for (std::size_t i = 0; i < kept_.numbers.size(); ++i) {
-    const int r = kept_.numbers[i];
-    std::copy_n(kept_.cells.begin() + static_cast<std::ptrdiff_t>(i) * width, width,
-                shown_.begin() + static_cast<std::ptrdiff_t>(index(r, 0)));
-    touched_[static_cast<std::size_t>(r)] = false;
-  }
+  restore(kept_);
+  for (const SavedRow& saved : kept_.saved) savedAt_[static_cast<std::size_t>(saved.row)] = kNotSaved;
   kept_.clear();
   pen_ = start.pen;
   cursor_ = start.cursor;
   regionSet_ = start.regionSet;
   out_.clear();
+  weighed_ = true;
+  over_ = false;
+  budget_ = best_.bytes.size();
 }
 
 void ScreenWriter::drawCleared(const std::vector<Look>& wanted, bool byPens) {
@@ -318,11 +448,11 @@ void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens) {
           any = true;
         }
       if (!any) continue;
-      for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
+      for (int r = 0; r < rows_ && !spent(); ++r) drawRow(r, wanted);
     }
     pass_.clear();
   }
-  for (int r = 0; r < rows_; ++r) drawRow(r, wanted);
+  for (int r = 0; r < rows_ && !spent(); ++r) drawRow(r, wanted);
 }
 
 void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill,
@@ -362,16 +492,23 @@ void ScreenWriter::clearAll(const std::vector<Look>& wanted) {
 }
 
 // The rows that `scroll` moves, moved on the terminal: the scrolling
-// region set, the cursor to its edge, the lines scrolled, the region back
-// to the whole screen. The lines that come in are blank, in `fill` where
-// erasing fills with the colour in force.
+// region set (and the left and right margins, for a scroll of part of
+// each row), the lines scrolled, the margins back at once (a glyph
+// written at a right margin would wrap inside them), the region back to
+// the whole screen once the rows are drawn. The lines that come in are
+// blank, in `fill` where erasing fills with the colour in force.
 void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
   const bool whole = s.top == 0 && s.bottom == rows_ - 1;
+  const bool part = s.left > 0 || s.right < columns_ - 1;
   // The lines come in blank in the pen's background; never reversed.
   if (fill) penForBlank(*fill, false, pen_ ? pen_->foreground : -1);
   else if (!pen_ || pen_->reverse) penForBlank(pen_ ? pen_->background : -1, false, -1);
   if (!whole) {
     out_ += csr_(s.top, s.bottom);
+    cursor_.reset();
+  }
+  if (part) {
+    out_ += margins(s.left, s.right);
     cursor_.reset();
   }
   const int n = s.lines > 0 ? s.lines : -s.lines;
@@ -388,18 +525,32 @@ void ScreenWriter::applyScroll(const Scroll& s, std::optional<int> fill) {
       for (int i = 0; i < n; ++i) out_ += s.lines > 0 ? caps_.ind : caps_.ri;
     cursor_ = Cursor{s.lines > 0 ? s.bottom : s.top, 0};
   }
+  if (part) out_ += kMarginsWhole;
+  // The rows that came from elsewhere look as the frame wants them (they
+  // are the run the scroll was found for: the cells outside a part scrolled
+  // are in place already), and stand for the frame's rows until a way is
+  // kept; those that came in are blank.
+  const auto moveRow = [&](int to) {
+    saveRow(to);
+    const auto r = static_cast<std::size_t>(to);
+    asWanted_[r] = 1;
+    shownKind_[r] = wantKind_[r];
+    shownHash_[r] = wantHash_[r];
+  };
   if (s.lines > 0) {
-    for (int r = s.top; r <= s.bottom - n; ++r)
-      for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r + n, k));
-    for (int r = s.bottom - n + 1; r <= s.bottom; ++r) erased(r, 0, columns_);
+    for (int r = s.top; r <= s.bottom - n; ++r) moveRow(r);
+    for (int r = s.bottom - n + 1; r <= s.bottom; ++r) erased(r, s.left, s.right + 1);
   } else {
-    for (int r = s.bottom; r >= s.top + n; --r)
-      for (int k = 0; k < columns_; ++k) show(r, k, shownAt(r - n, k));
-    for (int r = s.top; r < s.top + n; ++r) erased(r, 0, columns_);
+    for (int r = s.bottom; r >= s.top + n; --r) moveRow(r);
+    for (int r = s.top; r < s.top + n; ++r) erased(r, s.left, s.right + 1);
   }
   // The region stays set while the rows are drawn and goes back to the
   // whole screen at the end.
   regionSet_ = !whole;
+}
+
+std::string ScreenWriter::margins(int left, int right) const {
+  return "\x1b[" + std::to_string(left + 1) + ";" + std::to_string(right + 1) + "s";
 }
 
 void ScreenWriter::endRegion() {
@@ -409,98 +560,156 @@ void ScreenWriter::endRegion() {
   cursor_.reset();
 }
 
-// A row as it looks, for finding rows that moved: blanks by what they
-// show, other cells by glyph and attributes.
-static std::size_t rowHash(const std::vector<Look>& cells, std::size_t from, int columns) {
-  std::size_t h = 1469598103934665603ull;
-  auto mix = [&](std::size_t v) { h = (h ^ v) * 1099511628211ull; };
-  for (int k = 0; k < columns; ++k) {
-    const Look& l = cells[from + static_cast<std::size_t>(k)];
-    if (isBlank(l)) {
-      mix(0x20);
-      mix(static_cast<std::size_t>(shownBackground(l) + 2));
-    } else {
-      mix(l.glyph);
-      mix(static_cast<std::size_t>(shownForeground(l) + 2) * 512 + static_cast<std::size_t>(shownBackground(l) + 2));
-      mix((l.bold ? 1u : 0u) | (l.blink ? 4u : 0u) | (l.glyph == 0 ? 8u : 0u));
-    }
+// A cell as it looks, for finding rows that moved: a blank by what it
+// shows, another cell by glyph and attributes as the frame gives them
+// (which is how the writer keeps them too).
+std::uint64_t ScreenWriter::cellKey(const Look& l) {
+  if (isBlank(l)) return 0x20 | static_cast<std::uint64_t>(shownBackground(l) + 2) << 32;
+  return static_cast<std::uint64_t>(l.glyph) | static_cast<std::uint64_t>(l.foreground + 2) << 32 |
+         static_cast<std::uint64_t>(l.background + 2) << 42 |
+         static_cast<std::uint64_t>(l.bold | l.reverse << 1 | l.blink << 2) << 52;
+}
+
+// Part of a row as it looks; kUnknownRow where a cell is not known.
+std::uint64_t ScreenWriter::rowHash(const Look* cells, int count) {
+  RowHash h;
+  for (const Look* l = cells; l != cells + count; ++l) {
+    if (l->glyph == 0) return kUnknownRow;
+    h.add(cellKey(*l));
   }
-  return h;
+  return h.value();
+}
+
+// Each row of the frame and of the screen, from `left` to `right`,
+// numbered by how it looks: a wanted row looks like a shown one where
+// their numbers are the same. Rows are told apart by their hash first,
+// cell by cell only where it is the same. The whole rows of the screen
+// keep their hashes from frame to frame, but for those drawn in.
+void ScreenWriter::numberRows(const std::vector<Look>& wanted, int left, int right, std::vector<std::size_t>& want,
+                              std::vector<std::size_t>& shown) {
+  const int width = right - left + 1;
+  const bool whole = width == columns_;
+  kinds_.clear();
+  latest_.clear();
+  auto kindOf = [&](const Look* first, std::uint64_t hash) {
+    if (hash == kUnknownRow) return kNoKind;
+    auto [it, fresh] = latest_.try_emplace(hash, kNoKind);
+    for (std::size_t i = it->second; i != kNoKind; i = kinds_[i].next)
+      if (rowsAlike(first, kinds_[i].cells, width)) return i;
+    kinds_.push_back({first, it->second});
+    return it->second = kinds_.size() - 1;
+  };
+  want.resize(static_cast<std::size_t>(rows_));
+  shown.resize(static_cast<std::size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) {
+    const auto row = static_cast<std::size_t>(r);
+    const Look* wantedCells = wanted.data() + index(r, left);
+    want[row] = kindOf(wantedCells, whole ? wantHash_[row] : rowHash(wantedCells, width));
+    const Look* shownCells = shown_.data() + index(r, left);
+    std::uint64_t hash;
+    if (!whole) {
+      hash = rowHash(shownCells, width);
+    } else {
+      if (shownHash_[row] == kStaleRow) shownHash_[row] = rowHash(shownCells, width);
+      hash = shownHash_[row];
+    }
+    shown[row] = kindOf(shownCells, hash);
+  }
 }
 
 // The moves worth trying: for each distance, the longest run of rows that
 // the move puts in place and that are not in place now; the few that put
-// the most rows in place.
-std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>& wanted) const {
+// the most rows in place, of whole rows and, where the terminal has left
+// and right margins, of the part of the rows where cells changed.
+std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>& wanted) {
   constexpr std::size_t kTried = 2;
-  std::vector<std::pair<int, Scroll>> found;
   const bool canUp = !caps_.ind.empty();
   const bool canDown = !caps_.ri.empty();
   if (rows_ < 2 || (!canUp && !canDown)) return {};
-  // Each row of the frame and of the screen numbered by how it looks: a
-  // wanted row looks like a shown one when their numbers are the same.
-  // Rows are told apart by their hash first, cell by cell only when it is
-  // the same.
-  struct Kind {
-    const Look* cells;
-    std::size_t next;  // the kind before it of the same hash, or none
-  };
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<Kind> kinds;
-  std::unordered_map<std::size_t, std::size_t> latest;
-  kinds.reserve(static_cast<std::size_t>(rows_) * 2);
-  latest.reserve(static_cast<std::size_t>(rows_) * 2);
-  auto kindOf = [&](const std::vector<Look>& cells, int row) {
-    const std::size_t from = index(row, 0);
-    const Look* first = cells.data() + from;
-    auto [it, fresh] = latest.try_emplace(rowHash(cells, from, columns_), kNone);
-    for (std::size_t i = it->second; i != kNone; i = kinds[i].next)
-      if (std::equal(first, first + columns_, kinds[i].cells, alike)) return i;
-    kinds.push_back({first, it->second});
-    return it->second = kinds.size() - 1;
-  };
-  std::vector<std::size_t> want(static_cast<std::size_t>(rows_)), shown(static_cast<std::size_t>(rows_));
-  for (int r = 0; r < rows_; ++r) {
-    want[static_cast<std::size_t>(r)] = kindOf(wanted, r);
-    shown[static_cast<std::size_t>(r)] = kindOf(shown_, r);
-  }
-  auto rowAlike = [&](int wantedRow, int shownRow) {
-    return want[static_cast<std::size_t>(wantedRow)] == shown[static_cast<std::size_t>(shownRow)];
-  };
-  std::vector<bool> inPlace(static_cast<std::size_t>(rows_));
-  for (int r = 0; r < rows_; ++r) inPlace[static_cast<std::size_t>(r)] = rowAlike(r, r);
   // The rows that come in are drawn while the region is set; where writing
   // a row's last column wraps at once (margins without the deferred wrap),
   // that column on the region's bottom row would scroll the region.
   const bool regionsUsable = !caps_.csr.empty() && (caps_.xenl || !caps_.am);
-  for (int n = 1; n < rows_; ++n) {
-    for (const int direction : {1, -1}) {
-      if ((direction > 0 && !canUp) || (direction < 0 && !canDown)) continue;
-      int runStart = -1, gain = 0;
-      auto close = [&](int runEnd) {
-        if (runStart >= 0 && gain >= kLeastRowsScrolled) {
-          const Scroll s = direction > 0 ? Scroll{runStart, runEnd + n, n} : Scroll{runStart - n, runEnd, -n};
-          if (regionsUsable || (s.top == 0 && s.bottom == rows_ - 1)) found.push_back({gain, s});
-        }
-        runStart = -1;
-        gain = 0;
-      };
-      const int from = direction > 0 ? 0 : n, to = direction > 0 ? rows_ - n : rows_;
-      for (int r = from; r < to; ++r) {
-        if (rowAlike(r, r + direction * n)) {
-          if (runStart < 0) runStart = r;
-          gain += inPlace[static_cast<std::size_t>(r)] ? 0 : 1;
-        } else {
-          close(r - 1);
-        }
-      }
-      close(to - 1);
-    }
-  }
-  // The most rows put in place first; of those, the shortest move.
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Scroll> tried;
-  for (std::size_t i = 0; i < found.size() && i < kTried; ++i) tried.push_back(found[i].second);
+  const auto find = [&](const std::vector<std::size_t>& want, const std::vector<std::size_t>& shown, int left,
+                        int right) {
+    std::vector<std::pair<int, Scroll>> found;
+    auto rowAlike = [&](int wantedRow, int shownRow) {
+      const std::size_t w = want[static_cast<std::size_t>(wantedRow)];
+      return w != kNoKind && w == shown[static_cast<std::size_t>(shownRow)];
+    };
+    for (int n = 1; n < rows_; ++n) {
+      for (const int direction : {1, -1}) {
+        if ((direction > 0 && !canUp) || (direction < 0 && !canDown)) continue;
+        int runStart = -1, gain = 0;
+        auto close = [&](int runEnd) {
+          if (runStart >= 0 && gain >= kLeastRowsScrolled) {
+            Scroll s = direction > 0 ? Scroll{runStart, runEnd + n, n} : Scroll{runStart - n, runEnd, -n};
+            s.left = left;
+            s.right = right;
+            if (regionsUsable || (s.top == 0 && s.bottom == rows_ - 1)) found.push_back({gain, s});
+          }
+          runStart = -1;
+          gain = 0;
+        };
+        const int from = direction > 0 ? 0 : n, to = direction > 0 ? rows_ - n : rows_;
+        for (int r = from; r < to; ++r) {
+          if (rowAlike(r, r + direction * n)) {
+            if (runStart < 0) runStart = r;
+            gain += rowAlike(r, r) ? 0 : 1;
+          } else {
+            close(r - 1);
+          }
+        }
+        close(to - 1);
+      }
+    }
+    // The most rows put in place first; of those, the shortest move.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < found.size() && i < kTried && 2 * found[i].first >= found[0].first; ++i)
+      tried.push_back(found[i].second);
+  };
+  find(wantKind_, shownKind_, 0, columns_ - 1);
+  // A scroll of part of each row: the columns where cells changed, the
+  // rest of each row of the region in place already.
+  if (!margins_ || caps_.csr.empty() || caps_.ind1.empty() || caps_.ri1.empty()) return tried;
+  const auto changedColumns = [&](int top, int bottom) {
+    int left = columns_, right = -1;
+    for (int r = top; r <= bottom; ++r) {
+      if (wantKind_[static_cast<std::size_t>(r)] != kNoKind &&
+          wantKind_[static_cast<std::size_t>(r)] == shownKind_[static_cast<std::size_t>(r)])
+        continue;
+      for (int k = 0; k < left; ++k)
+        if (!alike(wanted[index(r, k)], shownAt(r, k))) {
+          left = k;
+          break;
+        }
+      for (int k = columns_ - 1; k > right; --k)
+        if (!alike(wanted[index(r, k)], shownAt(r, k))) {
+          right = k;
+          break;
+        }
+    }
+    return std::pair{left, right};
+  };
+  const auto narrower = [&](int left, int right) { return right > left && (left > 0 || right < columns_ - 1); };
+  if (!tried.empty()) {
+    // The whole rows' scrolls again, each over the part of its rows that
+    // changed.
+    const std::size_t whole = tried.size();
+    for (std::size_t i = 0; i < whole; ++i) {
+      Scroll part = tried[i];
+      std::tie(part.left, part.right) = changedColumns(part.top, part.bottom);
+      if (narrower(part.left, part.right)) tried.push_back(part);
+    }
+    return tried;
+  }
+  // No whole rows moved: the parts of them that changed may have.
+  const auto [left, right] = changedColumns(0, rows_ - 1);
+  if (!narrower(left, right)) return tried;
+  std::vector<std::size_t> want, shown;
+  numberRows(wanted, left, right, want, shown);
+  find(want, shown, left, right);
   return tried;
 }
 
@@ -508,13 +717,13 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>&
 // first: each is worth trying as the colour those lines come in blank in,
 // where erasing fills with the colour in force.
 std::vector<int> ScreenWriter::enteringBackgrounds(const std::vector<Look>& wanted, const Scroll& s) const {
-  constexpr std::size_t kTried = 3;
+  constexpr std::size_t kTried = 1;
   if (!caps_.bce) return {};
   const int n = s.lines > 0 ? s.lines : -s.lines;
   const int first = s.lines > 0 ? s.bottom - n + 1 : s.top;
   std::map<int, int> counts;
   for (int r = first; r < first + n; ++r)
-    for (int k = 0; k < columns_; ++k)
+    for (int k = s.left; k <= s.right; ++k)
       if (const Look& l = wanted[index(r, k)]; !l.reverse) ++counts[l.background];
   std::vector<std::pair<int, int>> byCount;
   for (const auto& [colour, count] : counts)
@@ -526,6 +735,9 @@ std::vector<int> ScreenWriter::enteringBackgrounds(const std::vector<Look>& want
 }
 
 void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
+  if (const std::size_t kind = wantKind_[static_cast<std::size_t>(row)];
+      kind != kNoKind && kind == shownKind_[static_cast<std::size_t>(row)])
+    return;
   const auto want = [&](int k) -> const Look& { return wanted[index(row, k)]; };
   const auto differs = [&](int k) {
     return (pass_.empty() || pass_[index(row, k)] != 0) && !alike(want(k), shownAt(row, k));
@@ -542,7 +754,7 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
   bool eraseTail = tail < columns_ && !caps_.el.empty();
 
   int k = next;
-  while (k < columns_) {
+  while (k < columns_ && !spent()) {
     if (!differs(k)) {
       // Unchanged cells up to the next change: written again when that is
       // cheaper than moving over them.
@@ -682,8 +894,11 @@ std::size_t ScreenWriter::writtenCost(int n, int background) {
 bool ScreenWriter::blankFits(const Look& l) const { return !l.reverse && (caps_.bce || l.background == -1); }
 
 void ScreenWriter::erased(int row, int from, int to) {
+  if (from >= to) return;
   const int background = caps_.bce && pen_ ? pen_->background : -1;
-  for (int k = from; k < to; ++k) show(row, k, Look{U' ', -1, background, false, false, false});
+  show(row, from, Look{U' ', -1, background, false, false, false});
+  std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(index(row, from)) + 1,
+            shown_.begin() + static_cast<std::ptrdiff_t>(index(row, to)), shownAt(row, from));
 }
 
 void ScreenWriter::moveTo(int row, int column) {
@@ -744,22 +959,40 @@ bool ScreenWriter::penShows(const Look& l) const {
 
 void ScreenWriter::setPen(const Pen& t, bool mayReverse) {
   if (pen_ && *pen_ == t) return;
+  // The same few changes of pen come again and again, and working out the
+  // shorter of the two ways to each is slow next to the rest.
+  const std::uint64_t key = penKey(pen_, t, mayReverse);
+  if (const auto it = penChanges_.find(key); it != penChanges_.end()) {
+    out_ += it->second.bytes;
+    pen_ = it->second.pen;
+    return;
+  }
+  if (penChanges_.size() >= kMostPenChanges) penChanges_.clear();
+  PenChange& change = penChanges_[key];
   std::string& direct = penScratch_;
   direct.clear();
   penBytes(pen_, t, direct);
+  change = {direct, t};
   if (const auto s = mayReverse ? swapped(t) : std::nullopt) {
-    if (pen_ && *pen_ == *s) return;
+    if (pen_ && *pen_ == *s) {
+      change = {std::string(), *s};
+      return;
+    }
     std::string& other = penScratch2_;
     other.clear();
     penBytes(pen_, *s, other);
-    if (other.size() < direct.size()) {
-      out_ += other;
-      pen_ = *s;
-      return;
-    }
+    if (other.size() < direct.size()) change = {other, *s};
   }
-  out_ += direct;
-  pen_ = t;
+  out_ += change.bytes;
+  pen_ = change.pen;
+}
+
+std::uint64_t ScreenWriter::penKey(const std::optional<Pen>& from, const Pen& to, bool mayReverse) {
+  const auto bits = [](const Pen& p) {
+    return static_cast<std::uint64_t>(p.foreground + 2) | static_cast<std::uint64_t>(p.background + 2) << 9 |
+           static_cast<std::uint64_t>(p.bold | p.reverse << 1 | p.blink << 2) << 18;
+  };
+  return (from ? bits(*from) | 1ull << 21 : 0) | bits(to) << 22 | static_cast<std::uint64_t>(mayReverse) << 44;
 }
 
 // A blank needs only its background (or, reversed, its foreground): the

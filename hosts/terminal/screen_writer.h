@@ -29,6 +29,10 @@ class ScreenWriter {
   // was resized, continued, drawn over): the next update clears it and
   // draws every cell.
   void forget();
+  // Whether the terminal keeps left and right margins (VT420's DECSLRM),
+  // with the mode that enables them (DECLRMM) on: then part of each row
+  // can be scrolled.
+  void useMargins(bool usable) { margins_ = usable; }
 
   // A cell as the terminal shows it: a glyph in the terminal's colours
   // and attributes (glyph 0: not known).
@@ -51,6 +55,8 @@ class ScreenWriter {
   struct Scroll {
     int top = 0, bottom = 0;
     int lines = 0;  // up when positive, down when negative
+    // The columns scrolled, where the terminal has left and right margins.
+    int left = 0, right = 0;
   };
   // What a way of drawing changes besides the cells: the pen, the cursor,
   // the scrolling region.
@@ -59,13 +65,23 @@ class ScreenWriter {
     std::optional<Cursor> cursor;
     bool regionSet = false;
   };
-  // Rows of cells as a way of drawing found or left them: their numbers,
-  // and their cells one row after the other.
+  // A row as it stood before a way of drawing changed it, or as the way
+  // left it: how it is numbered and hashed, whether it stands for the
+  // frame's row, and where its cells are kept (kNotSaved: they were not
+  // changed).
+  static constexpr std::size_t kNotSaved = static_cast<std::size_t>(-1);
+  struct SavedRow {
+    int row = 0;
+    std::size_t kind = 0;
+    std::uint64_t hash = 0;
+    bool asWanted = false;
+    std::size_t cells = kNotSaved;
+  };
   struct Rows {
-    std::vector<int> numbers;
+    std::vector<SavedRow> saved;
     std::vector<Look> cells;
     void clear() {
-      numbers.clear();
+      saved.clear();
       cells.clear();
     }
   };
@@ -83,13 +99,34 @@ class ScreenWriter {
   void drawRows(const std::vector<Look>& wanted, bool byPens);
   bool byPensWorthTrying(const std::vector<Look>& wanted) const;
   std::string keepBest();
+  void startTrying();
   // Keeps the way just tried when it is the first or the shortest so far,
   // then takes back all it did.
-  void weigh(bool first, const Modes& start);
+  void weigh(const Modes& start);
+  // Whether the way being tried has come to the length of the best so far
+  // (and gives up).
+  bool spent() {
+    if (out_.size() >= budget_) over_ = true;
+    return over_;
+  }
   void clearAll(const std::vector<Look>& wanted);
   void applyScroll(const Scroll& scroll, std::optional<int> fill);
   void drawRow(int row, const std::vector<Look>& wanted);
-  std::vector<Scroll> scrolls(const std::vector<Look>& wanted) const;
+  static constexpr std::size_t kNoKind = static_cast<std::size_t>(-1);
+  void numberRows(const std::vector<Look>& wanted, int left, int right, std::vector<std::size_t>& want,
+                  std::vector<std::size_t>& shown);
+  static std::uint64_t cellKey(const Look& look);
+  static std::uint64_t rowHash(const Look* cells, int count);
+  // Row hashes: never kUnknownRow (a cell not known) nor kStaleRow (to be
+  // hashed again).
+  static constexpr std::uint64_t kUnknownRow = 0, kStaleRow = 1;
+  struct RowHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void add(std::uint64_t key) { h = (h ^ key) * 1099511628211ull; }
+    std::uint64_t value() const { return h < 2 ? h + 2 : h; }
+  };
+  std::vector<Scroll> scrolls(const std::vector<Look>& wanted);
+  std::string margins(int left, int right) const;
   std::vector<int> enteringBackgrounds(const std::vector<Look>& wanted, const Scroll& scroll) const;
   void endRegion();
 
@@ -115,10 +152,21 @@ class ScreenWriter {
   // Sets a cell as the terminal shows it; while ways are tried, the row it
   // stands in is kept as it was, to be put back.
   void show(int row, int column, const Look& look) {
-    if (trying_ && !touched_[static_cast<std::size_t>(row)]) keepRow(row);
+    saveCells(row);
+    if (asWanted_[static_cast<std::size_t>(row)]) fillIn(row);
     shown_[index(row, column)] = look;
+    shownKind_[static_cast<std::size_t>(row)] = kNoKind;
+    shownHash_[static_cast<std::size_t>(row)] = kStaleRow;
   }
-  void keepRow(int row);
+  // Before a way changes a row: its state kept, and its cells too before
+  // they change.
+  void saveRow(int row);
+  void saveCells(int row);
+  SavedRow state(int row, bool withCells);
+  void restore(const Rows& rows);
+  void endFrame();
+  // A row that stands for the frame's row gets the frame's cells.
+  void fillIn(int row);
   bool blankFits(const Look& look) const;
   std::size_t penCost(int background, bool written);
   std::size_t writtenCost(int n, int background);
@@ -130,14 +178,26 @@ class ScreenWriter {
   // A capability that takes parameters, and what it has been formatted to
   // so far: formatting is slow next to everything else the writer does,
   // and the same few come again and again, so each is formatted once.
+  // Most of them (ECMA-48's own, as xterm's entry has them) are text and
+  // the parameters as decimal numbers, which are written at once; the
+  // string given stays good until the next call but one.
   class Formatted {
    public:
-    explicit Formatted(const std::string& capability) : capability_(capability) {}
+    explicit Formatted(const std::string& capability);
     const std::string& operator()(int first, int second = 0);
 
    private:
+    struct Piece {
+      std::string text;
+      int parameter = 0;  // 1 or 2: that parameter after the text
+    };
     std::string capability_;
     std::unordered_map<std::uint64_t, std::string> strings_;
+    // The capability as text and parameters, where it is only that.
+    bool plain_ = false, incremented_ = false;
+    std::vector<Piece> pieces_;
+    std::array<std::string, 2> made_;
+    std::size_t next_ = 0;
   };
 
   Capabilities caps_;
@@ -146,10 +206,40 @@ class ScreenWriter {
   std::unordered_map<int, std::string> repTails_;
   bool repUsable_ = false;
   std::string penScratch_, penScratch2_;
+  // Each change of pen worked out, by the pen it starts from, the one
+  // wanted and whether the reverse may stand for it: the bytes, and the
+  // pen they leave.
+  struct PenChange {
+    std::string bytes;
+    Pen pen;
+  };
+  static std::uint64_t penKey(const std::optional<Pen>& from, const Pen& to, bool mayReverse);
+  static constexpr std::size_t kMostPenChanges = 512;
+  std::unordered_map<std::uint64_t, PenChange> penChanges_;
   // Each pair of PC colours as the terminal shows it.
   std::array<Look, 256> colours_{};
   int columns_ = 0, rows_ = 0;
   std::vector<Look> shown_;
+  // The rows of the frame and of the screen numbered by how they look
+  // (numberRows): a row of the screen numbered as the frame's row is in
+  // place, and is not drawn. Any row the writer draws in is not known.
+  std::vector<std::size_t> wantKind_, shownKind_;
+  // The whole rows of the frame and of the screen hashed.
+  std::vector<std::uint64_t> wantHash_, shownHash_;
+  // The part of a cell's key that its colours make, for each pair of PC
+  // colours: as a blank, and as a glyph.
+  std::array<std::uint64_t, 256> blankKeys_{}, glyphKeys_{};
+  // The numbering's own table, kept for its memory: each kind's first row
+  // and the kind before it of the same hash, and each hash's latest kind.
+  struct Kind {
+    const Look* cells;
+    std::size_t next;
+  };
+  std::vector<Kind> kinds_;
+  std::unordered_map<std::uint64_t, std::size_t> latest_;
+  // The terminal has left and right margins (DECSLRM, enabled).
+  bool margins_ = false;
+  static constexpr const char* kMarginsWhole = "\x1b[s";
   bool known_ = false;
   std::optional<Pen> pen_;
   std::optional<Cursor> cursor_;
@@ -160,9 +250,20 @@ class ScreenWriter {
   // While ways of drawing are tried: the rows the one being tried has
   // changed, as they were, and the best way so far.
   bool trying_ = false;
+  // The best so far has been weighed; its length, which the way being
+  // tried gives up at; whether it has.
+  static constexpr std::size_t kNoBudget = static_cast<std::size_t>(-1);
+  bool weighed_ = false;
+  std::size_t budget_ = kNoBudget;
+  bool over_ = false;
   // While a pass of one pen is drawn: the cells it takes (empty: all).
   std::vector<char> pass_;
-  std::vector<bool> touched_;
+  // Where each row's state is kept while a way is tried (kNotSaved: not
+  // changed yet).
+  std::vector<std::size_t> savedAt_;
+  // Rows that a scroll put in place stand for the frame's rows: their
+  // cells are the frame's, copied once a way is kept.
+  std::vector<char> asWanted_;
   Rows kept_;
   Outcome best_;
 };

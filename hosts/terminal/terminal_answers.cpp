@@ -50,6 +50,14 @@ bool TerminalAnswers::takeControl(std::string_view parameters, char final) {
       if (const int flags = number(fields); flags >= 0) answers_.keyboardFlags = flags;
       return true;
     }
+    if (final == 'y' && fields.ends_with('$')) {
+      // A mode's report (ESC [ ? mode ; value $ y): the margins' is the
+      // one asked for.
+      const auto values = split(fields.substr(0, fields.size() - 1), ';');
+      if (values.size() != 2) return false;
+      if (number(values[0]) == 69 && number(values[1]) >= 0) answers_.marginsMode = number(values[1]);
+      return true;
+    }
     if (final == 'c') {
       // Device attributes: the class, then the attributes it has.
       const auto values = split(fields, ';');
@@ -101,6 +109,7 @@ std::string startQueriesFor(std::string_view terminalType, int colours) {
   if (plain) {
     leaveOut(kCellSizeQuery);
     leaveOut(kKeyboardFlagsQuery);
+    leaveOut(kMarginsQuery);
   }
   return queries;
 }

@@ -11,7 +11,8 @@
 namespace platform::terminal {
 
 // Sent once at start, in this order: the kitty graphics query, the size of a
-// cell in pixels, the keyboard protocol's flags, a status report, the device
+// cell in pixels, the keyboard protocol's flags, the mode of left and right
+// margins (VT420's DECLRMM, asked by DECRQM), a status report, the device
 // attributes. Every terminal answers the device attributes, and answers in
 // the order asked, so once that answer is in nothing more is coming: a
 // terminal that answered it but not the kitty query does not show kitty
@@ -20,15 +21,21 @@ inline constexpr std::string_view kStartQueries =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
     "\x1b[?u"
+    "\x1b[?69$p"
     "\x1b[5n"
     "\x1b[c";
 // Those of them that not every terminal is asked.
 inline constexpr std::string_view kKittyGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
+inline constexpr std::string_view kMarginsQuery = "\x1b[?69$p";
 static_assert(kStartQueries.find(kKittyGraphicsQuery) != std::string_view::npos &&
               kStartQueries.find(kCellSizeQuery) != std::string_view::npos &&
-              kStartQueries.find(kKeyboardFlagsQuery) != std::string_view::npos);
+              kStartQueries.find(kKeyboardFlagsQuery) != std::string_view::npos &&
+              kStartQueries.find(kMarginsQuery) != std::string_view::npos);
+
+// The mode that lets a terminal keep left and right margins, on and off.
+inline constexpr std::string_view kMarginsOn = "\x1b[?69h", kMarginsOff = "\x1b[?69l";
 
 // The queries for a terminal of the given type (its terminfo name, and the
 // colours its entry gives, 0 or less for none): each only where the
@@ -66,6 +73,9 @@ struct ImageAnswers {
     int row = 0, column = 0;
   };
   std::optional<Place> cursor;
+  // The mode of left and right margins as the terminal reported it: 0 not
+  // known to it, 1 set, 2 reset, 3 set for good, 4 reset for good.
+  std::optional<int> marginsMode;
 };
 
 // Asks where the cursor stands once it has been sent as far right and down

@@ -193,6 +193,7 @@ void TerminalHost::takeAnswers(double at) {
     decoder_.useModifiers(ModifierBits::Kitty);
     pushKeyboardFlags();
   }
+  takeMargins();
   if (awaitingAnswers(answers_, answersSentAt_, at)) return;
   answersOpen_ = false;
   publishOwedAnswers();
@@ -213,6 +214,23 @@ void TerminalHost::pushKeyboardFlags() {
   writeOut(kKeyboardPush);
 }
 
+// A terminal that keeps left and right margins scrolls part of each row,
+// which moves a window's text without its frame: their mode goes on if it
+// is off (the way out turns it off again, like the keyboard flags), and
+// the writer uses them. Written at once, before the frame that uses them.
+void TerminalHost::takeMargins() {
+  const std::optional<int> mode = answers_.answers().marginsMode;
+  if (marginsTaken_ || !mode) return;
+  marginsTaken_ = true;
+  if (*mode != 1 && *mode != 2 && *mode != 3) return;
+  if (*mode == 2) {
+    marginsTurnedOn_ = true;
+    signals_->setRestoreBytes(restoreBytes());
+    writeOut(kMarginsOn);
+  }
+  screen_->useMargins(true);
+}
+
 // What a signal writes to give the terminal back: the image taken away
 // (kitty keeps it over the shell otherwise, a sixel image is cleared with
 // the screen under it), the keyboard flags popped while still on the
@@ -222,6 +240,7 @@ std::string TerminalHost::restoreBytes() const {
   if (images_ == ImageOutput::Kitty) bytes += kittyDelete();
   if (images_ == ImageOutput::Sixel) bytes += screen_->clearBytes();
   if (keyboardPushed_) bytes += kKeyboardPop;
+  if (marginsTurnedOn_) bytes += kMarginsOff;
   return bytes + screen_->restoreBytes();
 }
 
@@ -314,6 +333,7 @@ void TerminalHost::close() {
     if (images_ == ImageOutput::Kitty) writeOut(kittyDelete());
     // On the program's screen still: the flags pushed there are popped there.
     if (keyboardPushed_) writeOut(kKeyboardPop);
+    if (marginsTurnedOn_) writeOut(kMarginsOff);
     screen_->end();
     screen_.reset();
   }
@@ -464,10 +484,13 @@ bool TerminalHost::service(std::optional<double> timeout, Keyboard& keyboard) {
     throw ProgramExit{kTerminalGone};
   }
   if (ready > 0 && (fds[1].revents & POLLIN) && signals_->takeRedraw()) {
-    // Modes first: keys typed after a continue must work at once.
+    // Modes first: keys typed after a continue must work at once; the
+    // margins' mode, which a shell may have changed meanwhile, before the
+    // frame that may use it.
     if (signals_->takeContinued()) {
       screen_->resumeModes();
       setInputModes();
+      if (marginsTurnedOn_) writeOut(kMarginsOn);
     }
     redrawAll();
   }

@@ -123,6 +123,7 @@ class TerminalHost : public Host {
   };
   OwedAnswers owedAnswers() const;
   void publishOwedAnswers();
+  void takeMargins();
   std::string restoreBytes() const;
   void setInputModes();
   // Images of the graphics screen, where the terminal shows them.
@@ -150,6 +151,11 @@ class TerminalHost : public Host {
   double answersSentAt_ = 0;
   bool answersOpen_ = true;
   bool keyboardPushed_ = false;
+  // Whether the terminal's answer about left and right margins has been
+  // acted on, and whether the host turned their mode on (and is to turn
+  // it off on the way out).
+  bool marginsTaken_ = false;
+  bool marginsTurnedOn_ = false;
   // Frames wait for a terminal that reports its status to have taken the
   // one before: reports asked for (the start-up one included), when the
   // last went, and whether a newer frame waits.

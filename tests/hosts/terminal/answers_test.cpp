@@ -62,17 +62,22 @@ struct AnsweringTerminal {
 };
 
 const std::vector<AnsweringTerminal> kTerminals = {
-    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1, {}}},
+    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1, {}, {}}},
     {"kitty",
-     {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[0n", "\x1b[?62;c"},
-     {true, false, true, {8, 17}, 0, 1, {}}},
-    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}}},
-    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0, {}}},
+     {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[?69;0$y", "\x1b[0n", "\x1b[?62;c"},
+     {true, false, true, {8, 17}, 0, 1, {}, 0}},
+    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}}},
+    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0, {}, {}}},
     // A terminal that speaks the keyboard protocol with flags already set.
-    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1, {}}},
+    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1, {}, {}}},
     // A class number of 4 is not the sixel attribute.
-    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0, {}}},
-    {"silent", {}, {false, false, false, {}, {}, 0, {}}},
+    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0, {}, {}}},
+    // Left and right margins, their mode reset (xterm), and set for good;
+    // another mode's report says nothing of them.
+    {"margins", {"\x1b[?69;2$y", "\x1b[0n", "\x1b[?64;1;2;6;9;15;18;21;22;28c"}, {true, false, false, {}, {}, 1, {}, 2}},
+    {"margins for good", {"\x1b[?69;3$y", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, 3}},
+    {"another mode", {"\x1b[?2026;2$y", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}}},
+    {"silent", {}, {false, false, false, {}, {}, 0, {}, {}}},
 };
 
 // Keys and answers interleaved: a key, an answer, a key, ... and the keys
@@ -105,6 +110,7 @@ void expectAnswers(const ImageAnswers& got, const ImageAnswers& want, const std:
   EXPECT_EQ(got.cell, want.cell) << where;
   EXPECT_EQ(got.keyboardFlags, want.keyboardFlags) << where;
   EXPECT_EQ(got.statusReports, want.statusReports) << where;
+  EXPECT_EQ(got.marginsMode, want.marginsMode) << where;
 }
 
 TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
@@ -273,10 +279,11 @@ TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
   const auto kitty = q.find("\x1b_G");
   const auto size = q.find("\x1b[16t");
   const auto keyboard = q.find("\x1b[?u");
+  const auto margins = q.find("\x1b[?69$p");
   const auto status = q.find("\x1b[5n");
   const auto attributes = q.find("\x1b[c");
-  for (const auto at : {kitty, size, keyboard, status, attributes}) ASSERT_NE(at, std::string_view::npos);
-  for (const auto at : {kitty, size, keyboard, status}) EXPECT_LT(at, attributes);
+  for (const auto at : {kitty, size, keyboard, margins, status, attributes}) ASSERT_NE(at, std::string_view::npos);
+  for (const auto at : {kitty, size, keyboard, margins, status}) EXPECT_LT(at, attributes);
   EXPECT_EQ(attributes + 3, q.size());
   EXPECT_NE(q.find("i=31"), std::string_view::npos);
   EXPECT_NE(q.find("a=q"), std::string_view::npos);

@@ -63,6 +63,14 @@ class Screen {
   // How many glyphs were written into the bottom right cell itself, which
   // on a terminal that wraps at once scrolls the screen.
   int cornerWrites() const { return cornerWrites_; }
+  // The terminal's left and right margins on (as the host turns them on
+  // where the terminal says it keeps them), and the writer told.
+  void useMargins() {
+    constexpr std::string_view on = "\x1b[?69h";
+    vterm_input_write(vt_, on.data(), on.size());
+    vterm_input_write(tracker_, on.data(), on.size());
+    writer_->useMargins(true);
+  }
   ScreenWriter& writer() { return *writer_; }
   const Capabilities& caps() const { return caps_; }
 
@@ -163,55 +171,73 @@ Frame viewer(int first, std::mt19937::result_type seed) {
   return f;
 }
 
-TEST(ScreenWriter, EveryFrameIsShownExactlyOnEachTerminal) {
-  for (const char* type : kTypes) {
-    SCOPED_TRACE(type);
-    Screen s(type);
-    std::mt19937 random(7);
-    Frame f = randomFrame(random);
-    for (int step = 0; step < 60; ++step) {
-      SCOPED_TRACE(step);
-      switch (step % 6) {
-        case 0:  // a new screen
-          f = randomFrame(random);
-          break;
-        case 1:  // a few cells
-          for (int i = 0; i < 12; ++i) f.at(static_cast<int>(random() % kColumns), static_cast<int>(random() % kRows)) = randomCell(random);
-          break;
-        case 2: {  // a block of rows moved up or down by a few, new rows in
-          const int top = static_cast<int>(random() % 10), bottom = top + 5 + static_cast<int>(random() % 10);
-          const int n = 1 + static_cast<int>(random() % 4);
-          const Frame old = f;
-          const bool up = random() % 2 == 0;
-          for (int r = top; r <= bottom; ++r)
-            for (int k = 0; k < kColumns; ++k) {
-              const int from = up ? r + n : r - n;
-              f.at(k, r) = from >= top && from <= bottom ? old.at(k, from) : randomCell(random);
-            }
-          break;
+// The frame changed as step `step` of a run of frames changes it: a new
+// screen, a few cells, a block of rows moved (whole, or a part of each row
+// with the rest left as it is), the bottom right cell, a row's end
+// blanked, nothing.
+void changeFrame(Frame& f, int step, std::mt19937& random) {
+  switch (step % 7) {
+    case 0:  // a new screen
+      f = randomFrame(random);
+      break;
+    case 1:  // a few cells
+      for (int i = 0; i < 12; ++i) f.at(static_cast<int>(random() % kColumns), static_cast<int>(random() % kRows)) = randomCell(random);
+      break;
+    case 2:
+    case 6: {  // a block of rows moved up or down by a few, new rows in
+      const int top = static_cast<int>(random() % 10), bottom = top + 5 + static_cast<int>(random() % 10);
+      const int n = 1 + static_cast<int>(random() % 4);
+      const bool part = step % 7 == 6;
+      const int left = part ? static_cast<int>(random() % 30) : 0;
+      const int right = part ? left + 2 + static_cast<int>(random() % 40) : kColumns - 1;
+      const Frame old = f;
+      const bool up = random() % 2 == 0;
+      for (int r = top; r <= bottom; ++r)
+        for (int k = left; k <= right; ++k) {
+          const int from = up ? r + n : r - n;
+          f.at(k, r) = from >= top && from <= bottom ? old.at(k, from) : randomCell(random);
         }
-        case 3:  // the bottom right cell, and the last column
-          f.at(kColumns - 1, kRows - 1) = randomCell(random);
-          f.at(kColumns - 1, 5) = randomCell(random);
-          break;
-        case 4:  // a row's end blanked on one background
-          for (int k = 30; k < kColumns; ++k) f.at(k, static_cast<int>(random() % kRows)) = Cell{U' ', 2, 4, false};
-          break;
-        case 5:  // nothing changed
-          break;
-      }
-      if (step % 12 == 7) {
-        // Runs of one glyph, to the end of a row and to just before it.
-        const Cell run = randomCell(random);
-        const int row = static_cast<int>(random() % (kRows - 1));
-        for (int k = static_cast<int>(random() % 40); k < kColumns; ++k) f.at(k, row) = run;
-        for (int k = 20; k < kColumns - 1; ++k) f.at(k, row + 1) = run;
-      }
-      const std::string bytes = s.show(f);
-      std::string report;
-      ASSERT_EQ(s.differences(f, &report), 0) << report;
-      if (step % 6 == 5) {
-        EXPECT_EQ(bytes, "");
+      break;
+    }
+    case 3:  // the bottom right cell, and the last column
+      f.at(kColumns - 1, kRows - 1) = randomCell(random);
+      f.at(kColumns - 1, 5) = randomCell(random);
+      break;
+    case 4:  // a row's end blanked on one background
+      for (int k = 30; k < kColumns; ++k) f.at(k, static_cast<int>(random() % kRows)) = Cell{U' ', 2, 4, false};
+      break;
+    case 5:  // nothing changed
+      break;
+  }
+  if (step % 12 == 7 && step % 7 != 5) {
+    // Runs of one glyph, to the end of a row and to just before it.
+    const Cell run = randomCell(random);
+    const int row = static_cast<int>(random() % (kRows - 1));
+    for (int k = static_cast<int>(random() % 40); k < kColumns; ++k) f.at(k, row) = run;
+    for (int k = 20; k < kColumns - 1; ++k) f.at(k, row + 1) = run;
+  }
+}
+
+// Frame after frame, on each terminal, and where the terminal keeps left
+// and right margins with them too.
+TEST(ScreenWriter, EveryFrameIsShownExactlyOnEachTerminal) {
+  for (const bool margins : {false, true}) {
+    for (const char* type : kTypes) {
+      if (margins && std::string(type) != "xterm-256color" && std::string(type) != "putty-256color") continue;
+      SCOPED_TRACE(std::string(type) + (margins ? ", margins" : ""));
+      Screen s(type);
+      if (margins) s.useMargins();
+      std::mt19937 random(7);
+      Frame f = randomFrame(random);
+      for (int step = 0; step < 70; ++step) {
+        SCOPED_TRACE(step);
+        changeFrame(f, step, random);
+        const std::string bytes = s.show(f);
+        std::string report;
+        ASSERT_EQ(s.differences(f, &report), 0) << report;
+        if (step % 7 == 5) {
+          EXPECT_EQ(bytes, "");
+        }
       }
     }
   }
@@ -460,6 +486,96 @@ TEST(ScreenWriter, OnlyTheAttributesThatChangeAreSent) {
   EXPECT_NE(bytes.find(formatted(s.caps().setaf, yellow.foreground)), std::string::npos);
   EXPECT_EQ(bytes.find("48;5;"), std::string::npos) << "the background set again";
   EXPECT_LE(bytes.size(), 8u + 11u + 10u) << bytes.size();
+}
+
+// Whether the bytes set left and right margins (DECSLRM: ESC [ l ; r s).
+bool setsMargins(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t k = at + 2;
+    while (k < bytes.size() && ((bytes[k] >= '0' && bytes[k] <= '9') || bytes[k] == ';')) ++k;
+    if (k < bytes.size() && bytes[k] == 's' && bytes.find(';', at) < k) return true;
+  }
+  return false;
+}
+
+// Whether left and right margins set are left so at the end (ESC [ s,
+// with the margins' mode on, sets them back to the whole row).
+bool leavesMarginsSet(const std::string& bytes) {
+  std::size_t lastSet = std::string::npos;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1))
+    if (setsMargins(bytes.substr(at, bytes.find_first_of("ABCDGHJKSTXbmrs", at + 2) + 1 - at))) lastSet = at;
+  return lastSet != std::string::npos && bytes.find("\x1b[s", lastSet) == std::string::npos;
+}
+
+// Where the terminal keeps left and right margins (and scrolls by ECMA-48's
+// SU and SD, which scroll within them), the topic viewer a line on and
+// back scrolls the text alone: the new line comes in on the window's own
+// background, and neither the frame nor the margins around it is drawn
+// again; the margins go back to the whole row at once. Where it does not,
+// nothing sets them.
+TEST(ScreenWriter, TheTextScrollsWithinItsFrameWhereTheTerminalKeepsMargins) {
+  for (const char* type : {"xterm-256color", "putty-256color", "screen", "linux"}) {
+    for (const bool margins : {true, false}) {
+      SCOPED_TRACE(std::string(type) + (margins ? ", margins" : ""));
+      Screen s(type);
+      Screen whole(type);
+      if (margins) s.useMargins();
+      const bool used = margins && !s.caps().ind1.empty();
+      s.show(viewer(0, 11));
+      whole.show(viewer(0, 11));
+      for (const int first : {1, 2, 3, 4, 2, 5}) {
+        SCOPED_TRACE(first);
+        const Frame f = viewer(first, 11);
+        const std::string bytes = s.show(f);
+        const std::string rows = whole.show(f);
+        std::string report;
+        ASSERT_EQ(s.differences(f, &report), 0) << report;
+        EXPECT_EQ(setsMargins(bytes), used);
+        EXPECT_FALSE(leavesMarginsSet(bytes));
+        if (!used) {
+          EXPECT_EQ(bytes, rows);
+          continue;
+        }
+        EXPECT_EQ(bytes.find("\u2551"), std::string::npos) << "the frame drawn again";
+        EXPECT_LT(bytes.size() + 8, rows.size());
+      }
+    }
+  }
+}
+
+// A part of each row that moves, the rest of each row different from the
+// others (labels that stay where they are): no whole row moved, and the
+// part is scrolled by itself where the terminal keeps margins, exactly
+// either way.
+TEST(ScreenWriter, APartOfTheRowsThatMovedIsScrolledByItself) {
+  const auto frame = [](int first) {
+    Frame f(kColumns, kRows, Cell{U' ', 7, 1, false});
+    for (int r = 0; r < kRows; ++r) {
+      f.at(1, r) = Cell{static_cast<char32_t>(U'A' + r), 14, 1, false};
+      f.at(kColumns - 2, r) = Cell{static_cast<char32_t>(U'a' + r), 14, 1, false};
+      std::mt19937 line(static_cast<unsigned>(first + r));
+      if (r >= 3 && r < 21)
+        for (int k = 10; k < 60; ++k) f.at(k, r).glyph = line() % 5 == 0 ? U' ' : U'а' + static_cast<char32_t>(line() % 32);
+    }
+    return f;
+  };
+  for (const bool margins : {true, false}) {
+    SCOPED_TRACE(margins ? "margins" : "no margins");
+    Screen s("xterm-256color");
+    if (margins) s.useMargins();
+    s.show(frame(0));
+    for (const int first : {1, 2, 5, 4}) {
+      const Frame f = frame(first);
+      const std::string bytes = s.show(f);
+      std::string report;
+      ASSERT_EQ(s.differences(f, &report), 0) << report;
+      EXPECT_EQ(setsMargins(bytes), margins);
+      EXPECT_FALSE(leavesMarginsSet(bytes));
+      if (margins && first != 5) {
+        EXPECT_LT(bytes.size(), 200u);
+      }
+    }
+  }
 }
 
 }  // namespace
