@@ -1,6 +1,7 @@
 #include "hosts/terminal/curses_screen.h"
 
 #include <curses.h>
+#include <termios.h>
 
 #include <stdexcept>
 
@@ -43,7 +44,14 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // The colours are the writer's business; ncurses' own colour pairs (and
   // the resets they bring) are never started.
   colours_ = tigetnum("colors");
-  writer_.emplace(readCapabilities(colours_ > 0 ? depthFor(colours_) : ColourDepth::Mono));
+  Capabilities caps = readCapabilities(colours_ > 0 ? depthFor(colours_) : ColourDepth::Mono);
+  // A line feed goes down alone unless the line discipline turns it into a
+  // carriage return and a line feed (nonl() above asked it not to).
+  termios modes{};
+  if (::tcgetattr(fileno(out), &modes) != 0 ||
+      ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0))
+    caps.lineFeedDown = false;
+  writer_.emplace(std::move(caps));
   keepSize(COLS, LINES);
 }
 

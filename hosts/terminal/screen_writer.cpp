@@ -176,6 +176,7 @@ void ScreenWriter::forget() {
   known_ = false;
   pen_.reset();
   cursor_.reset();
+  regionSet_ = true;
 }
 
 std::string ScreenWriter::update(const Frame& frame) {
@@ -232,10 +233,13 @@ std::string ScreenWriter::update(const Frame& frame) {
     }
     const Modes start{pen_, cursor_, regionSet_};
     startTrying();
-    drawCleared(wanted, false);
-    weigh(start);
-    drawCleared(wanted, true);
-    weigh(start);
+    for (const bool boxes : {false, true}) {
+      if (boxes && !boxesUsable()) continue;
+      drawCleared(wanted, false, boxes);
+      weigh(start);
+      drawCleared(wanted, true, boxes);
+      weigh(start);
+    }
     return keepBest();
   }
   // The cells that changed as they stand are drawn first where no rows
@@ -258,6 +262,10 @@ std::string ScreenWriter::update(const Frame& frame) {
       weigh(start);
     }
   }
+  // Drawing what changed as it stands takes at least its glyphs: where a
+  // scroll put most rows in place for less, it is not tried.
+  if (!moves.empty() && weighed_ && glyphBytesChanged(wanted, best_.bytes.size()) >= best_.bytes.size())
+    return keepBest();
   draw(wanted, std::nullopt, std::nullopt, false);
   if (moves.empty()) {
     const bool clearedMayWin = out_.size() > clearedLeast;
@@ -271,20 +279,46 @@ std::string ScreenWriter::update(const Frame& frame) {
   weigh(start);
   // Drawing pen by pen pays where many cells change in a few pens, each
   // set once instead of once a row.
+  // And where a new window's background stands wide, with that cleared
+  // first.
   const bool byPens = best_.bytes.size() > kLeastForPens && byPensWorthTrying(wanted);
+  const bool boxes = byPens && boxesUsable();
   if (byPens) {
     draw(wanted, std::nullopt, std::nullopt, true);
     weigh(start);
   }
-  if (best_.bytes.size() > clearedLeast) {
-    drawCleared(wanted, false);
-    weigh(start);
-    if (byPens) {
-      drawCleared(wanted, true);
+  if (boxes)
+    for (const bool pens : {false, true}) {
+      draw(wanted, std::nullopt, std::nullopt, pens, true);
       weigh(start);
+    }
+  if (best_.bytes.size() > clearedLeast) {
+    for (const bool withBoxes : {false, true}) {
+      if (withBoxes && !boxes) continue;
+      drawCleared(wanted, false, withBoxes);
+      weigh(start);
+      if (byPens) {
+        drawCleared(wanted, true, withBoxes);
+        weigh(start);
+      }
     }
   }
   return keepBest();
+}
+
+// The bytes of the glyphs that differ from what the screen shows, counted
+// up to `enough`.
+std::size_t ScreenWriter::glyphBytesChanged(const std::vector<Look>& wanted, std::size_t enough) const {
+  std::size_t bytes = 0;
+  for (int r = 0; r < rows_ && bytes < enough; ++r) {
+    if (rowInPlace(r)) continue;
+    const Look* want = wanted.data() + index(r, 0);
+    const Look* shown = shown_.data() + index(r, 0);
+    for (int k = 0; k < columns_; ++k)
+      if (!isBlank(want[k]) && (want[k].glyph != shown[k].glyph || !alike(want[k], shown[k])))
+        bytes += utf8Length(want[k].glyph);
+  }
+  return bytes;
 }
 
 void ScreenWriter::startTrying() {
@@ -382,10 +416,90 @@ void ScreenWriter::weigh(const Modes& start) {
   budget_ = best_.bytes.size();
 }
 
-void ScreenWriter::drawCleared(const std::vector<Look>& wanted, bool byPens) {
+void ScreenWriter::drawCleared(const std::vector<Look>& wanted, bool byPens, bool boxes) {
   out_.clear();
   clearAll(wanted);
-  drawRows(wanted, byPens);
+  if (boxes) clearBoxes(wanted);
+  drawRows(wanted, byPens, true);
+}
+
+// Boxes are cleared by scrolling all their lines out, which takes a
+// scrolling region, scrolling by many lines, the colour in force filling,
+// and left and right margins for a box narrower than the screen.
+bool ScreenWriter::boxesUsable() const {
+  return !caps_.csr.empty() && (caps_.xenl || !caps_.am) && !caps_.ind1.empty() && caps_.bce;
+}
+
+// The few backgrounds that most cells to be drawn stand on, each as the
+// box around those cells, cleared to it by scrolling its lines out (the
+// largest first, each smaller one over it): a window's background costs a
+// few dozen bytes instead of its blanks written row by row.
+void ScreenWriter::clearBoxes(const std::vector<Look>& wanted) {
+  constexpr std::size_t kMostBoxes = 3;
+  struct Box {
+    int top, bottom, left, right;
+    std::size_t cells = 0;
+    long area() const { return static_cast<long>(bottom - top + 1) * (right - left + 1); }
+  };
+  std::map<int, Box> around;
+  for (int r = 0; r < rows_; ++r) {
+    if (rowInPlace(r)) continue;
+    for (int k = 0; k < columns_; ++k) {
+      const Look& l = wanted[index(r, k)];
+      if (l.reverse || l.background < 0 || alike(l, shownAt(r, k))) continue;
+      auto [it, fresh] = around.try_emplace(l.background, Box{r, r, k, k});
+      Box& b = it->second;
+      b.top = std::min(b.top, r);
+      b.bottom = std::max(b.bottom, r);
+      b.left = std::min(b.left, k);
+      b.right = std::max(b.right, k);
+      ++b.cells;
+    }
+  }
+  std::vector<std::pair<int, Box>> chosen(around.begin(), around.end());
+  std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.second.cells > b.second.cells; });
+  if (chosen.size() > kMostBoxes) chosen.resize(kMostBoxes);
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const auto& a, const auto& b) { return a.second.area() > b.second.area(); });
+  // A box of one row is left to the row; one narrower than the screen
+  // needs margins.
+  std::erase_if(chosen, [&](const auto& c) {
+    return c.second.bottom == c.second.top || ((c.second.left > 0 || c.second.right < columns_ - 1) && !margins_);
+  });
+  // The last box's background is set with the commonest pen of the
+  // glyphs on it, which then draws first: one change of pen, not two.
+  std::map<std::pair<int, int>, std::size_t> pens;
+  if (!chosen.empty())
+    for (int r = 0; r < rows_; ++r) {
+      if (rowInPlace(r)) continue;
+      for (int k = 0; k < columns_; ++k) {
+        const Look& l = wanted[index(r, k)];
+        if (!isBlank(l) && !l.reverse && !l.bold && !l.blink && l.background == chosen.back().first &&
+            !alike(l, shownAt(r, k)))
+          ++pens[{l.foreground, l.background}];
+      }
+    }
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const auto& [background, b] = chosen[i];
+    const bool part = b.left > 0 || b.right < columns_ - 1;
+    if (spent()) return;
+    const auto commonest = std::max_element(pens.begin(), pens.end(),
+                                            [](const auto& a, const auto& c) { return a.second < c.second; });
+    if (i + 1 == chosen.size() && commonest != pens.end() && !(pen_ && !pen_->reverse && pen_->background == background))
+      setPen(Pen{commonest->first.first, background, false, false, false});
+    else
+      penForBlank(background, false, pen_ ? pen_->foreground : -1);
+    if (b.top > 0 || b.bottom < rows_ - 1) {
+      out_ += csr_(b.top, b.bottom);
+      regionSet_ = true;
+    }
+    if (part) out_ += margins(b.left, b.right);
+    out_ += indn_(b.bottom - b.top + 1);
+    if (part) out_ += kMarginsWhole;
+    cursor_.reset();
+    endRegion();
+    for (int r = b.top; r <= b.bottom; ++r) erased(r, b.left, b.right + 1);
+  }
 }
 
 bool ScreenWriter::byPensWorthTrying(const std::vector<Look>& wanted) const {
@@ -396,7 +510,7 @@ bool ScreenWriter::byPensWorthTrying(const std::vector<Look>& wanted) const {
 // then those of the next pen (the pen in force first, the rest as they
 // first come), each with the blanks between them that its pen can write;
 // what is left, row by row.
-void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens) {
+void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens, bool columns) {
   if (byPens) {
     std::vector<Pen> pens;
     if (pen_) pens.push_back(*pen_);
@@ -414,7 +528,7 @@ void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens) {
       const Pen p = penOf(l);
       auto it = std::find(pens.begin(), pens.end(), p);
       if (it == pens.end()) {
-        if (pens.size() == kMostPens) return drawRows(wanted, false);
+        if (pens.size() == kMostPens) return drawRows(wanted, false, columns);
         it = pens.insert(pens.end(), p);
       }
       owner[i] = static_cast<int>(it - pens.begin());
@@ -448,18 +562,94 @@ void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens) {
           any = true;
         }
       if (!any) continue;
-      for (int r = 0; r < rows_ && !spent(); ++r) drawRow(r, wanted);
+      drawPass(wanted, columns);
     }
     pass_.clear();
   }
-  for (int r = 0; r < rows_ && !spent(); ++r) drawRow(r, wanted);
+  drawPass(wanted, columns);
+}
+
+// The rows top to bottom; with `columns`, each run of glyphs down a column
+// once the rows above it are drawn, the nearest to the cursor first (after
+// a window's top row its right side is a line feed and a step back away,
+// its bottom row the same after its left side).
+void ScreenWriter::drawPass(const std::vector<Look>& wanted, bool columns) {
+  std::vector<ColumnRun>& runs = runs_;
+  runs.clear();
+  if (columns) findColumnRuns(wanted, runs);
+  std::size_t next = 0;
+  for (int r = 0; r < rows_ && !spent(); ++r) {
+    std::size_t end = next;
+    while (end < runs.size() && runs[end].top == r) ++end;
+    for (; next < end && !spent(); ++next) {
+      // The nearest of those left.
+      std::size_t best = next;
+      std::size_t cheapest = moveBytes(runs[next].top, runs[next].column).size();
+      for (std::size_t i = next + 1; i < end; ++i)
+        if (const std::size_t cost = moveBytes(runs[i].top, runs[i].column).size(); cost < cheapest) {
+          cheapest = cost;
+          best = i;
+        }
+      std::swap(runs[next], runs[best]);
+      for (int i = runs[next].top; i <= runs[next].bottom; ++i) {
+        moveTo(i, runs[next].column);
+        writeCell(i, runs[next].column, wanted[index(i, runs[next].column)]);
+      }
+    }
+    drawRow(r, wanted);
+  }
+}
+
+// Glyphs that stand alone in their rows, one under the other in a pen (a
+// window's sides, a shadow), drawn down the column: each
+// after the first is a line feed and a step back away, where moving to it
+// along the rows takes a move of its own, and often a change of pen there
+// and back. A glyph with others of its pen close by in its row is left to
+// the row, which takes it on the way.
+void ScreenWriter::findColumnRuns(const std::vector<Look>& wanted, std::vector<ColumnRun>& runs) const {
+  if (!caps_.lineFeedDown || caps_.cub1.empty()) return;
+  constexpr int kNear = 3;
+  const auto differs = [&](int r, int k) {
+    return (pass_.empty() || pass_[index(r, k)] != 0) && !alike(wanted[index(r, k)], shownAt(r, k));
+  };
+  const auto alone = [&](int r, int k) {
+    const Look& l = wanted[index(r, k)];
+    if (rowInPlace(r) || isBlank(l) || !differs(r, k)) return false;
+    for (int j = std::max(0, k - kNear); j <= std::min(columns_ - 1, k + kNear); ++j) {
+      if (j == k || !differs(r, j)) continue;
+      const Look& n = wanted[index(r, j)];
+      if (isBlank(n) ? shownBackground(n) == shownBackground(l)
+                     : n.foreground == l.foreground && n.background == l.background && n.bold == l.bold &&
+                           n.reverse == l.reverse && n.blink == l.blink)
+        return false;
+    }
+    return true;
+  };
+  const auto penOf = [](const Look& l) { return Pen{l.foreground, l.background, l.bold, l.reverse, l.blink}; };
+  // The last column is left to the rows: writing it leaves the cursor
+  // waiting to wrap.
+  for (int k = 0; k + 1 < columns_; ++k) {
+    for (int r = 0; r < rows_;) {
+      if (!alone(r, k)) {
+        ++r;
+        continue;
+      }
+      const Pen pen = penOf(wanted[index(r, k)]);
+      int end = r + 1;
+      while (end < rows_ && alone(end, k) && penOf(wanted[index(end, k)]) == pen) ++end;
+      if (end - r >= 2) runs.push_back({r, end - 1, k});
+      r = end;
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const ColumnRun& a, const ColumnRun& b) { return a.top < b.top; });
 }
 
 void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill,
-                        bool byPens) {
+                        bool byPens, bool boxes) {
   out_.clear();
+  if (boxes) clearBoxes(wanted);
   if (scroll) applyScroll(*scroll, fill);
-  drawRows(wanted, byPens);
+  drawRows(wanted, byPens, byPens || boxes);
   endRegion();
 }
 
@@ -486,6 +676,9 @@ void ScreenWriter::clearAll(const std::vector<Look>& wanted) {
   if (!caps_.bce) background = -1;
   pen_.reset();
   penForBlank(background, false, -1);
+  // A region set before (by the screen library's start, which takes the
+  // size its entry gives) would keep line feeds from the last row.
+  endRegion();
   out_ += caps_.clear;
   for (int r = 0; r < rows_; ++r) erased(r, 0, columns_);
   cursor_ = Cursor{0, 0};
@@ -695,13 +888,15 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrolls(const std::vector<Look>&
   const auto narrower = [&](int left, int right) { return right > left && (left > 0 || right < columns_ - 1); };
   if (!tried.empty()) {
     // The whole rows' scrolls again, each over the part of its rows that
-    // changed.
-    const std::size_t whole = tried.size();
-    for (std::size_t i = 0; i < whole; ++i) {
-      Scroll part = tried[i];
+    // changed, tried first: most often it is the shortest, and the whole
+    // rows' then give up early.
+    std::vector<Scroll> parts;
+    for (const Scroll& s : tried) {
+      Scroll part = s;
       std::tie(part.left, part.right) = changedColumns(part.top, part.bottom);
-      if (narrower(part.left, part.right)) tried.push_back(part);
+      if (narrower(part.left, part.right)) parts.push_back(part);
     }
+    tried.insert(tried.begin(), parts.begin(), parts.end());
     return tried;
   }
   // No whole rows moved: the parts of them that changed may have.
@@ -903,6 +1098,15 @@ void ScreenWriter::erased(int row, int from, int to) {
 
 void ScreenWriter::moveTo(int row, int column) {
   if (cursor_ && cursor_->row == row && cursor_->column == column) return;
+  out_ += moveBytes(row, column);
+  cursor_ = Cursor{row, column};
+}
+
+// The shortest way to (row, column) from where the cursor stands; good
+// until the next call.
+const std::string& ScreenWriter::moveBytes(int row, int column) {
+  static const std::string kNone;
+  if (cursor_ && cursor_->row == row && cursor_->column == column) return kNone;
   const std::string* best = &cup_(row, column);
   auto consider = [&](const std::string& s) {
     if (!s.empty() && s.size() < best->size()) best = &s;
@@ -914,8 +1118,34 @@ void ScreenWriter::moveTo(int row, int column) {
     if (column == cursor_->column - 1) consider(caps_.cub1);
     if (column == 0) consider(kReturn);
   }
-  out_ += *best;
-  cursor_ = Cursor{row, column};
+  // A few rows down by line feeds, which keep the column, then along the
+  // row: where a line feed moves the cursor down alone and no region is
+  // set (the line feed that would scroll never goes).
+  constexpr int kMostLineFeeds = 3;
+  if (cursor_ && caps_.lineFeedDown && !regionSet_ && row > cursor_->row && row - cursor_->row <= kMostLineFeeds) {
+    std::string& down = moveScratch_;
+    down.assign(static_cast<std::size_t>(row - cursor_->row), '\n');
+    const std::size_t feeds = down.size();
+    const int from = cursor_->column;
+    const std::string* along = nullptr;
+    const auto alongConsider = [&](const std::string& s) {
+      if (!s.empty() && (!along || s.size() < along->size())) along = &s;
+    };
+    static const std::string kNothing;
+    if (column != from) {
+      alongConsider(hpa_(column));
+      if (column > from) alongConsider(cuf_(column - from));
+      if (column == from - 1) alongConsider(caps_.cub1);
+      if (column == 0) alongConsider(kReturn);
+    } else {
+      along = &kNothing;
+    }
+    if (along && feeds + along->size() < best->size()) {
+      down += *along;
+      best = &down;
+    }
+  }
+  return *best;
 }
 
 // The bytes that take the pen from `from` to `t`.

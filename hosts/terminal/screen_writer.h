@@ -94,12 +94,29 @@ class ScreenWriter {
   };
 
   // One way of drawing the frame.
-  void draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill, bool byPens);
-  void drawCleared(const std::vector<Look>& wanted, bool byPens);
-  void drawRows(const std::vector<Look>& wanted, bool byPens);
+  void draw(const std::vector<Look>& wanted, std::optional<Scroll> scroll, std::optional<int> fill, bool byPens,
+            bool boxes = false);
+  void drawCleared(const std::vector<Look>& wanted, bool byPens, bool boxes = false);
+  bool boxesUsable() const;
+  void clearBoxes(const std::vector<Look>& wanted);
+  // A row of the screen that looks as the frame's row does.
+  bool rowInPlace(int row) const {
+    const std::size_t kind = wantKind_[static_cast<std::size_t>(row)];
+    return kind != kNoKind && kind == shownKind_[static_cast<std::size_t>(row)];
+  }
+  // `columns`: glyphs standing alone one under the other drawn down their
+  // column first.
+  void drawRows(const std::vector<Look>& wanted, bool byPens, bool columns);
+  void drawPass(const std::vector<Look>& wanted, bool columns);
+  // A run of glyphs down a column, rows `top` to `bottom`.
+  struct ColumnRun {
+    int top = 0, bottom = 0, column = 0;
+  };
+  void findColumnRuns(const std::vector<Look>& wanted, std::vector<ColumnRun>& runs) const;
   bool byPensWorthTrying(const std::vector<Look>& wanted) const;
   std::string keepBest();
   void startTrying();
+  std::size_t glyphBytesChanged(const std::vector<Look>& wanted, std::size_t enough) const;
   // Keeps the way just tried when it is the first or the shortest so far,
   // then takes back all it did.
   void weigh(const Modes& start);
@@ -131,6 +148,7 @@ class ScreenWriter {
   void endRegion();
 
   void moveTo(int row, int column);
+  const std::string& moveBytes(int row, int column);
   void penBytes(const std::optional<Pen>& from, const Pen& target, std::string& out);
   std::optional<Pen> swapped(const Pen& target) const;
   bool penShows(const Look& look) const;
@@ -205,7 +223,8 @@ class ScreenWriter {
       ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab}, ich_{caps_.ich};
   std::unordered_map<int, std::string> repTails_;
   bool repUsable_ = false;
-  std::string penScratch_, penScratch2_;
+  std::string penScratch_, penScratch2_, moveScratch_;
+  std::vector<ColumnRun> runs_;
   // Each change of pen worked out, by the pen it starts from, the one
   // wanted and whether the reverse may stand for it: the bytes, and the
   // pen they leave.
@@ -243,7 +262,10 @@ class ScreenWriter {
   bool known_ = false;
   std::optional<Pen> pen_;
   std::optional<Cursor> cursor_;
-  bool regionSet_ = false;
+  // A scrolling region is set (or may be: what the terminal was told
+  // before the writer is not known), to be set back before a line feed
+  // moves the cursor.
+  bool regionSet_ = true;
   std::string out_;
   // The frame as looks, kept to keep its memory from frame to frame.
   std::vector<Look> wanted_;

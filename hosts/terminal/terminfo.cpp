@@ -35,6 +35,7 @@ Capabilities readCapabilities(ColourDepth depth) {
   c.hpa = capabilityString("hpa");
   c.cuf = capabilityString("cuf");
   c.cub1 = capabilityString("cub1");
+  c.lineFeedDown = capabilityString("cud1") == "\n";
   c.csr = capabilityString("csr");
   c.ind = capabilityString("ind");
   c.indn = capabilityString("indn");

@@ -35,6 +35,10 @@ struct Capabilities {
   // (xenl).
   bool am = false, xenl = false;
   ColourDepth depth = ColourDepth::Mono;
+  // A line feed moves the cursor one row down and nothing else: the entry
+  // says so (cud1 is a line feed) and the terminal's line discipline does
+  // not add a carriage return to it (which the host tells).
+  bool lineFeedDown = false;
 };
 
 // The capabilities of the terminal set up last; `depth` is how many of its

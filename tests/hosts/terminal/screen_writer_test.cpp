@@ -26,12 +26,16 @@ class Screen {
   // `wrapsAtOnce`: the entry as if it lacked the deferred wrap (xenl), as
   // some old terminals that have scrolling regions do; libvterm itself
   // always defers the wrap. `without`: capabilities taken out of the entry.
-  explicit Screen(const char* type, bool wrapsAtOnce = false, std::initializer_list<std::string Capabilities::*> without = {}) {
+  // `lineFeeds`: whether a line feed may move the cursor down (as where the
+  // line discipline adds no carriage return).
+  explicit Screen(const char* type, bool wrapsAtOnce = false, std::initializer_list<std::string Capabilities::*> without = {},
+                  bool lineFeeds = true) {
     int error = 0;
     if (setupterm(type, -1, &error) != OK) throw std::runtime_error(std::string("no terminfo entry ") + type);
     const int colours = tigetnum("colors");
     caps_ = readCapabilities(depthFor(colours > 0 ? colours : 0));
     if (wrapsAtOnce) caps_.xenl = false;
+    if (!lineFeeds) caps_.lineFeedDown = false;
     for (const auto capability : without) (caps_.*capability).clear();
     writer_.emplace(caps_);
     // The strings are the writer's own now; the entry goes.
@@ -63,6 +67,12 @@ class Screen {
   // How many glyphs were written into the bottom right cell itself, which
   // on a terminal that wraps at once scrolls the screen.
   int cornerWrites() const { return cornerWrites_; }
+  // Bytes that reach the terminal besides the writer's (a screen library's
+  // start-up).
+  void write(std::string_view bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_input_write(tracker_, bytes.data(), bytes.size());
+  }
   // The terminal's left and right margins on (as the host turns them on
   // where the terminal says it keeps them), and the writer told.
   void useMargins() {
@@ -575,6 +585,95 @@ TEST(ScreenWriter, APartOfTheRowsThatMovedIsScrolledByItself) {
         EXPECT_LT(bytes.size(), 200u);
       }
     }
+  }
+}
+
+// A new window over another screen: its background is cleared as one box,
+// by scrolling its lines out within the margins where the terminal keeps
+// them (and a screen-wide one without), then only its frame and its text
+// are drawn; exactly, on terminals with and without the ways it takes.
+TEST(ScreenWriter, AWindowsBackgroundIsClearedAsABox) {
+  struct Case {
+    const char* type;
+    bool margins;
+  };
+  for (const Case c : {Case{"xterm-256color", true}, Case{"xterm-256color", false}, Case{"putty-256color", true},
+                       Case{"vt100", false}, Case{"linux", false}, Case{"screen", true}}) {
+    SCOPED_TRACE(std::string(c.type) + (c.margins ? ", margins" : ""));
+    Screen s(c.type);
+    Screen plain(c.type);
+    if (c.margins) s.useMargins();
+    std::mt19937 random(3);
+    const Frame before = randomFrame(random);
+    s.show(before);
+    plain.show(before);
+    for (const int first : {0, 30}) {
+      Frame f = viewer(first, 4);
+      const std::string bytes = s.show(f);
+      std::string report;
+      ASSERT_EQ(s.differences(f, &report), 0) << report;
+      const std::string rows = plain.show(f);
+      ASSERT_EQ(plain.differences(f, &report), 0) << report;
+      const bool boxes = c.margins && !s.caps().ind1.empty() && s.caps().bce;
+      if (boxes && first == 0) {
+        // The window's rows and columns (2..23, 4..76 from 1), scrolled out.
+        EXPECT_NE(bytes.find("\x1b[2;23r\x1b[4;76s\x1b[22S\x1b[s"), std::string::npos) << bytes.substr(0, 80);
+        EXPECT_LT(bytes.size() + 100, rows.size());
+      }
+      EXPECT_FALSE(leavesMarginsSet(bytes));
+      // And back to the screen before.
+      s.show(before);
+      plain.show(before);
+      ASSERT_EQ(s.differences(before, &report), 0) << report;
+    }
+  }
+}
+
+// A window's sides, one glyph under the other alone in its rows, go down
+// their column by line feeds and steps back where a line feed moves down
+// alone; where it may not (the line discipline adds a carriage return),
+// every cell is reached by a move of its own; exactly either way.
+TEST(ScreenWriter, GlyphsOneUnderTheOtherAreDrawnDownTheirColumn) {
+  Frame f(kColumns, kRows, Cell{U' ', 7, 1, false});
+  for (int r = 2; r < 22; ++r) {
+    f.at(9, r) = f.at(60, r) = Cell{U'║', 14, 1, false};
+    f.at(72, r) = Cell{U'█', 0, 1, false};
+  }
+  for (const bool lineFeeds : {true, false}) {
+    SCOPED_TRACE(lineFeeds ? "line feeds" : "no line feeds");
+    Screen s("xterm-256color", false, {}, lineFeeds);
+    s.show(Frame(kColumns, kRows, Cell{U' ', 7, 1, false}));
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    if (lineFeeds) {
+      EXPECT_NE(bytes.find("\n\b"), std::string::npos);
+      EXPECT_LT(bytes.size(), 3u * 20 * 6 + 60);
+    } else {
+      EXPECT_EQ(bytes.find('\n'), std::string::npos);
+    }
+  }
+}
+
+// A scrolling region the terminal was given before the writer's first
+// frame (the screen library's start at the size its entry says, one row
+// short) would make a line feed on its last row scroll: the first frame
+// sets the region back before any line feed moves the cursor, and every
+// frame after forgetting does the same.
+TEST(ScreenWriter, ARegionSetBeforeIsSetBackBeforeALineFeedMoves) {
+  Screen s("xterm-256color");
+  s.write("\x1b[1;24r");
+  Frame f(kColumns, kRows, Cell{U' ', 7, 1, false});
+  for (int r = 18; r < kRows; ++r)
+    for (int k = 3; k < 40; k += 7) f.at(k, r) = Cell{U'x', 14, 1, false};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    EXPECT_LT(bytes.find("\x1b[r"), bytes.find('\n'));
+    s.write("\x1b[1;24r");
+    s.writer().forget();
   }
 }
 
