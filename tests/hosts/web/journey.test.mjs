@@ -146,9 +146,10 @@ describe('journeys', { concurrency: true }, () => {
     assert.equal(tones.length, 8);
     assert.equal(run.sounds.filter((s) => s.beep).length, 1);
     // Until the person has touched the page the browser lets no sound out;
-    // the page is touched before the program may begin (the index file is
-    // held back until then), so every tone is heard as the headless host
-    // recorded it.
+    // the page is touched before the program may begin (its machine code is
+    // held back until then: the first tone comes with the first frame,
+    // before the texts are even asked for), so every tone is heard as the
+    // headless host recorded it.
     let release;
     const touched = new Promise((resolve) => {
       release = resolve;
@@ -178,12 +179,12 @@ describe('journeys', { concurrency: true }, () => {
         });
         await p.setRequestInterception(true);
         p.on('request', (request) => {
-          if (new URL(request.url()).pathname.startsWith('/runabaza.dat')) touched.then(() => request.continue());
+          if (isFile(request.url(), 'runa.wasm')) touched.then(() => request.continue());
           else request.continue();
         });
       },
       loaded: async (p) => {
-        await p.click('#canvas');
+        await p.mouse.click(5, 5);
         release();
       },
     });
