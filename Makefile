@@ -21,7 +21,16 @@ EMENV := NODE_PATH=/usr/share/nodejs
 # The tree of `make test` and `make bench`: the program with its tests, and
 # its benchmarks built only by `make bench`. `make run` and `make install`
 # build only what they need in it, and configure it plainly when it is new.
-BUILD_TYPE := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The native tree is compiled with the options the Debian package is built
+# with (dpkg-buildflags, with the hardening that debian/rules asks for), so
+# that the tests run the very objects the package ships and the package's
+# build takes them from the compiler cache; without dpkg-dev, as CMake's
+# RelWithDebInfo. Read when a recipe runs, once `make deps` has installed
+# dpkg-dev.
+DEB_HARDENING = $(shell sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' debian/rules)
+DEB_FLAGS = $(strip $(foreach kind,CXXFLAGS CPPFLAGS,\
+  $(shell DEB_BUILD_MAINT_OPTIONS='$(DEB_HARDENING)' dpkg-buildflags --get $(kind) 2>/dev/null)))
+BUILD_TYPE = $(if $(DEB_FLAGS),-DCMAKE_BUILD_TYPE=None '-DCMAKE_CXX_FLAGS=$(DEB_FLAGS)',-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 # In the trees that only the tests use, the program is compiled a library
 # at a time (CMake's unity build, the test programs file by file), which
@@ -177,16 +186,18 @@ test: deps
 	@$(MAKE) --no-print-directory -j $(shell expr $(JOBS) + 2) --keep-going --output-sync=target test-stages; \
 	  status=$$?; sh scripts/suite-summary.sh $(STAGES); exit $$status
 
-.PHONY: test-stages stage-native-tools stage-native stage-native-tests stage-bench stage-asan stage-asan-tests stage-fuzz \
+.PHONY: test-stages stage-native-program stage-native stage-native-tests stage-bench stage-asan stage-asan-tests stage-fuzz \
   stage-fuzz-run stage-web stage-browser-packages stage-web-tests stage-deb stage-package-test
 test-stages: stage-native-tests stage-bench stage-asan-tests stage-fuzz-run stage-web-tests stage-package-test
 
-# What the web page is made with comes first, so that the page is compiled
-# beside the rest of the native tree rather than after it.
-stage-native-tools:
-	+@$(STAGE) native-tools sh -c 'cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS) && \
-	  cmake --build $(BUILD) --target $(WEB_NATIVE_TARGETS)'
-stage-native: stage-native-tools
+# The program and what the web page is made with come first: the page is
+# then compiled beside the rest of the native tree rather than after it,
+# and the package, compiled as this tree is, finds the program's objects in
+# the compiler cache.
+stage-native-program:
+	+@$(STAGE) native-program sh -c 'cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS) && \
+	  cmake --build $(BUILD) --target runa datafiles $(WEB_NATIVE_TARGETS)'
+stage-native: stage-native-program
 	+@$(STAGE) native-build cmake --build $(BUILD)
 stage-native-tests: stage-native
 	@$(STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)'
@@ -200,13 +211,13 @@ stage-fuzz:
 	+@$(STAGE) fuzz-build sh -c 'cmake -S . -B $(FUZZ) $(FUZZ_OPTIONS_CMAKE) && cmake --build $(FUZZ) --target fuzzers'
 stage-fuzz-run: stage-fuzz
 	@$(STAGE) fuzz-run sh tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
-stage-web: stage-native-tools
+stage-web: stage-native-program
 	+@$(STAGE) web-build sh -c '$(WEB_CONFIGURE) && $(EMENV) cmake --build $(WEB)'
 stage-browser-packages:
 	@$(STAGE) browser-packages $(MAKE) --no-print-directory browser-packages
 stage-web-tests: stage-web stage-native stage-browser-packages
 	@$(STAGE) web-tests sh -c '$(WEB_TESTS)'
-stage-deb:
+stage-deb: stage-native-program
 	+@$(STAGE) package-build $(MAKE) --no-print-directory deb
 stage-package-test: stage-deb stage-native
 	@$(STAGE) package-test sh -c '$(PACKAGE_TESTS)'
