@@ -30,7 +30,8 @@ EMENV := NODE_PATH=/usr/share/nodejs
 DEB_HARDENING = $(shell sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' debian/rules)
 DEB_FLAGS = $(strip $(foreach kind,CXXFLAGS CPPFLAGS,\
   $(shell DEB_BUILD_MAINT_OPTIONS='$(DEB_HARDENING)' dpkg-buildflags --get $(kind) 2>/dev/null)))
-BUILD_TYPE = $(if $(DEB_FLAGS),-DCMAKE_BUILD_TYPE=None '-DCMAKE_CXX_FLAGS=$(DEB_FLAGS)',-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# In double quotes: the stages run their commands inside sh -c '...'.
+BUILD_TYPE = $(if $(DEB_FLAGS),-DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$(DEB_FLAGS)",-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 # In the trees that only the tests use, the program is compiled a library
 # at a time (CMake's unity build, the test programs file by file), which
@@ -71,7 +72,7 @@ build-asan: deps
 
 # The quick loop for a change: the native tree and its tests.
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)
 
 # RUNA says itself how a run ended that was not left through the menu (the
 # error, where its record is); its status is not make's to report as a
@@ -200,13 +201,13 @@ stage-native-program:
 stage-native: stage-native-program
 	+@$(STAGE) native-build cmake --build $(BUILD)
 stage-native-tests: stage-native
-	@$(STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)'
+	@$(STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)'
 stage-bench: stage-native
 	+@$(STAGE) bench-build cmake --build $(BUILD) --target runabench runa-screenshots
 stage-asan:
 	+@$(STAGE) asan-build sh -c 'cmake -S . -B $(ASAN) $(ASAN_OPTIONS_CMAKE) && cmake --build $(ASAN)'
 stage-asan-tests: stage-asan
-	@$(STAGE) asan-tests sh -c 'cd $(ASAN) && ctest --output-on-failure -j $(TEST_JOBS)'
+	@$(STAGE) asan-tests sh -c 'cd $(ASAN) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)'
 stage-fuzz:
 	+@$(STAGE) fuzz-build sh -c 'cmake -S . -B $(FUZZ) $(FUZZ_OPTIONS_CMAKE) && cmake --build $(FUZZ) --target fuzzers'
 stage-fuzz-run: stage-fuzz
