@@ -18,7 +18,10 @@ foreach(f ${SHIPPED})
   string(APPEND RUNA_SHIPPED "\"${f}\":${size}")
 endforeach()
 string(APPEND RUNA_SHIPPED "}")
-# The program's files, which the page asks for with its first bytes.
+# The program's files, which the page asks for with its first bytes: the
+# loading line and the script that asks for them come in the page's first
+# packet, the page's style after them (the line has the few rules of its
+# own in the head).
 list(JOIN PROGRAM_FILES "','" RUNA_PROGRAM_FILES)
 set(RUNA_PROGRAM_FILES "['${RUNA_PROGRAM_FILES}']")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
