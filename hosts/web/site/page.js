@@ -20,7 +20,7 @@ const { facts } = boot;
 const $ = (id) => document.getElementById(id);
 
 const notices = new Notices($('notices'));
-const screen = new Screen({ frame: $('frame'), canvas: $('canvas'), textLayer: $('text'), live: $('live'), facts });
+const screen = new Screen({ canvas: $('canvas'), textLayer: $('text'), live: $('live'), facts });
 const keys = new Keys();
 const speaker = new Speaker();
 const printer = new Printer($('printout'));

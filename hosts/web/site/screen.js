@@ -10,11 +10,17 @@ const TEXT_SIZE = 16384;
 const SETTLE_MS = 50;
 
 export class Screen {
-  constructor({ frame, canvas, textLayer, live, facts }) {
+  constructor({ canvas, textLayer, live, facts }) {
     [this.width, this.height] = facts.image;
     this.rows = facts.rows;
     this.memorySize = facts.memory;
     this.blinkMs = facts.blinkMs;
+    // The frame's own pixels lie under the canvas, made here rather than
+    // in the page, whose first packet has the loading line to bring.
+    const frame = document.createElement('canvas');
+    frame.id = 'frame';
+    frame.setAttribute('aria-hidden', 'true');
+    canvas.after(frame);
     this.frame = frame;
     frame.width = this.width;
     frame.height = this.height;

@@ -75,6 +75,13 @@ describe('loading', { concurrency: true }, () => {
     const line = html.indexOf('<p id="status" role="status">Загрузка программы…</p>');
     assert.ok(line > 0 && line < html.indexOf('<script'), 'the loading line comes first');
     assert.match(html, /<nav id="keys"[^>]* hidden>/);
+    // The line, and the script that asks for the program, in what such a
+    // network brings first (Chromium's throttling brings 1494 bytes): the
+    // program is not asked for only once the page's style and loader have
+    // come.
+    const bytes = Buffer.from(html);
+    const asking = bytes.indexOf('</script>', bytes.indexOf('runaEarly'));
+    assert.ok(bytes.indexOf('runaEarly') > bytes.indexOf('id="status"') && asking > 0 && asking <= 1494, `the program asked for at byte ${asking}`);
     await page.goto(page.site, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: PATIENCE });
     await page.waitForFunction(() => document.getElementById('status').hidden, { timeout: PATIENCE });
