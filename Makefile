@@ -36,8 +36,12 @@ WORK_OPTIONS := -DBUILD_TESTING=ON -DRUNA_BENCH=ON
 # In the trees that only the tests use, the program is compiled a library
 # at a time (CMake's unity build, the test programs file by file), which
 # takes much less time from nothing; the native tree, which a change is
-# built in again and again, file by file.
-ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON
+# built in again and again, file by file. The sanitized program at -O1, as
+# AddressSanitizer's own advice has it: its tests take half the processor
+# time they take at -O0, and it compiles in no more. In double quotes, as
+# the stages run their commands inside sh -c '...'.
+ASAN_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DRUNA_SANITIZE=ON -DBUILD_TESTING=ON \
+  -DCMAKE_UNITY_BUILD=ON
 FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DRUNA_FUZZ=ON \
   -DRUNA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
 
