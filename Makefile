@@ -46,7 +46,7 @@ FUZZ_OPTIONS_CMAKE := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=cla
   -DRUNA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
 
 .PHONY: run check test deps deps-run deps-web deps-pictures build build-run build-asan install uninstall clean bench \
-  fuzz fuzz-run fuzz-long web web-run test-web browser-packages deb package-test screenshots
+  fuzz fuzz-run fuzz-long web web-run web-first-edition test-web browser-packages deb package-test screenshots
 
 # The packages for running alone, and for everything.
 deps-run:
@@ -227,10 +227,26 @@ stage-deb: stage-native-program
 stage-package-test: stage-deb stage-native
 	@$(STAGE) package-test sh -c '$(PACKAGE_TESTS)'
 
-bench: build web browser-packages
+bench: build web web-first-edition browser-packages
 	cmake --build $(BUILD) -j $(JOBS) --target runabench
 	cd $(BUILD) && ./bench/runabench
-	RUNA_SITE=$(abspath $(WEB))/site node bench/web/web_bench.mjs docs/benchmarks-web.md
+	RUNA_SITE=$(abspath $(WEB))/site $(if $(wildcard $(WEB_FIRST)/site/sw.js),RUNA_SITE_BEFORE=$(abspath $(WEB_FIRST))/site) \
+	  node bench/web/web_bench.mjs docs/benchmarks-web.md
+
+# The page's first edition, as it stood before the second began, built from
+# its commit once, so that the web page's figures are measured beside its
+# own in every run. Without the project's history (a tarball) the figures
+# are measured alone.
+WEB_FIRST := build-web-first
+WEB_FIRST_COMMIT := 7f2698b
+web-first-edition: web
+	@if [ -f $(WEB_FIRST)/site/sw.js ]; then :; \
+	elif git cat-file -e $(WEB_FIRST_COMMIT)^{commit} 2>/dev/null; then \
+	  rm -rf $(WEB_FIRST) && mkdir -p $(WEB_FIRST)/src && \
+	  git archive $(WEB_FIRST_COMMIT) | tar -x -C $(WEB_FIRST)/src && \
+	  $(EMENV) emcmake cmake -S $(WEB_FIRST)/src/hosts/web -B $(WEB_FIRST) -DRUNA_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null && \
+	  $(EMENV) cmake --build $(WEB_FIRST) -j $(JOBS) >/dev/null && echo "The page's first edition is in $(WEB_FIRST)/site/."; \
+	else echo "No history to build the page's first edition from: the web page is measured alone."; fi
 
 # Every build tree: these three and any other build-* beside them.
 clean:
