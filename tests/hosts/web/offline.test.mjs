@@ -12,6 +12,22 @@ after(async () => {
   await browser?.close();
 });
 
+// The places the search lists for `query`, by their links, once the texts
+// are in.
+async function places(page, query) {
+  await page.waitForFunction(() => document.body.dataset.search === 'ready', { timeout: PATIENCE });
+  await page.click('#find', { clickCount: 3 });
+  await page.keyboard.type(query);
+  await page.waitForFunction(
+    (q) => document.getElementById('find').value === q && document.querySelectorAll('#found li').length > 0,
+    { timeout: PATIENCE },
+    query,
+  );
+  const links = await page.$$eval('#found li a', (all) => all.map((a) => a.getAttribute('href')));
+  await page.keyboard.press('Escape');
+  return links;
+}
+
 test('a page opened once starts again without a network, texts and all, each file downloaded once', async () => {
   const run = oracle(['Space', 'Space', 'End', 'ArrowUp', 'Enter']);
   const address = await siteAddress();
@@ -39,6 +55,7 @@ test('a page opened once starts again without a network, texts and all, each fil
   const bodies = (await served()).slice(before).map(([name]) => name);
   for (const name of new Set(bodies)) assert.equal(bodies.filter((n) => n === name).length, 1, `${name} sent twice: ${bodies}`);
   assert.ok(bodies.includes('/runa.wasm.gz'), bodies.join(' '));
+  const online = await places(page, 'ферритин');
 
   await page.setOfflineMode(true);
   await page.reload();
@@ -51,6 +68,8 @@ test('a page opened once starts again without a network, texts and all, each fil
   await page.keyboard.press('Enter');
   // The last topic: its text comes from the lecture file the worker kept.
   await expectScreen(page, run.waits[5], run.font, 'the last topic, offline');
+  // The search finds in the kept texts what it found online.
+  assert.deepEqual(await places(page, 'ферритин'), online);
   assert.deepEqual(errors, []);
   await context.close();
 });
