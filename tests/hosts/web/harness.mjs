@@ -363,3 +363,19 @@ export async function reachMenu(page) {
     }
   }
 }
+
+// The places the search beside the screen lists for `query`, typed into
+// its field, as the list shows them: where (its link) and the first of
+// their lines.
+export async function typeQuery(page, query) {
+  await page.click('#find', { clickCount: 3 });
+  await page.keyboard.type(query);
+  await page.waitForFunction(
+    (q) => document.getElementById('find').value === q && document.querySelectorAll('#found li').length > 0,
+    { timeout: PATIENCE },
+    query,
+  );
+  return page.$$eval('#found li a', (links) =>
+    links.map((a) => ({ link: a.getAttribute('href'), line: a.querySelector('.line').textContent })),
+  );
+}

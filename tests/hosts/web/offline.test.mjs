@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { PATIENCE, expectScreen, launch, oracle, patient, reachMenu, served, siteAddress } from './harness.mjs';
+import { PATIENCE, expectScreen, launch, oracle, patient, reachMenu, served, siteAddress, typeQuery } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -12,20 +12,12 @@ after(async () => {
   await browser?.close();
 });
 
-// The places the search lists for `query`, by their links, once the texts
-// are in.
+// The places the search lists for `query`, once the texts are in.
 async function places(page, query) {
   await page.waitForFunction(() => document.body.dataset.search === 'ready', { timeout: PATIENCE });
-  await page.click('#find', { clickCount: 3 });
-  await page.keyboard.type(query);
-  await page.waitForFunction(
-    (q) => document.getElementById('find').value === q && document.querySelectorAll('#found li').length > 0,
-    { timeout: PATIENCE },
-    query,
-  );
-  const links = await page.$$eval('#found li a', (all) => all.map((a) => a.getAttribute('href')));
+  const found = await typeQuery(page, query);
   await page.keyboard.press('Escape');
-  return links;
+  return found;
 }
 
 test('a page opened once starts again without a network, texts and all, each file downloaded once', async () => {

@@ -7,7 +7,19 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { PATIENCE, countSounds, launch, openPage, patient, reachMenu, shownRows, siteAddress, typeAtOnce, waitingForKey } from './harness.mjs';
+import {
+  PATIENCE,
+  countSounds,
+  launch,
+  openPage,
+  patient,
+  reachMenu,
+  shownRows,
+  siteAddress,
+  typeAtOnce,
+  typeQuery,
+  waitingForKey,
+} from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -16,21 +28,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// The places listed for `query` as the list shows them: where (its link)
-// and the first of its lines.
-async function typeQuery(page, query) {
-  await page.click('#find', { clickCount: 3 });
-  await page.keyboard.type(query);
-  await page.waitForFunction(
-    (q) => document.getElementById('find').value === q && document.querySelectorAll('#found li').length > 0,
-    { timeout: PATIENCE },
-    query,
-  );
-  return page.$$eval('#found li a', (links) =>
-    links.map((a) => ({ link: a.getAttribute('href'), line: a.querySelector('.line').textContent })),
-  );
-}
 
 // The viewer's window: its rows (3..22 of the screen, from column 6).
 async function windowRows(page) {
