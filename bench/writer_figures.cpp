@@ -39,6 +39,9 @@ platform::terminal::Capabilities xtermCapabilities() {
 // over a batch's frames).
 WriterFigure timeWriter(const std::string& what, const std::vector<platform::terminal::Frame>& frames) {
   platform::terminal::ScreenWriter writer(xtermCapabilities());
+  // As on an xterm, which repeats every character right when the host
+  // tries it.
+  writer.useRepeats(platform::terminal::Repeats::All);
   writer.update(frames.back());
   std::vector<double> perFrame, bytes;
   std::size_t next = 0;

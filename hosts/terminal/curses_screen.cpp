@@ -51,6 +51,7 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   if (::tcgetattr(fileno(out), &modes) != 0 ||
       ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | OCRNL | ONLRET)) != 0))
     caps.lineFeedDown = false;
+  promisesRepeats_ = caps.rep == kEcma48Repeat;
   writer_.emplace(std::move(caps));
   keepSize(COLS, LINES);
 }

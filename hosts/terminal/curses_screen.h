@@ -41,6 +41,11 @@ class CursesScreen {
   void bell();
   // The terminal keeps left and right margins, their mode on.
   void useMargins(bool usable) { writer_->useMargins(usable); }
+  // The terminal's entry repeats characters by ECMA-48's REP, which the
+  // writer leaves alone until the terminal has been seen to do it right;
+  // then the runs it repeats right.
+  bool promisesRepeats() const { return promisesRepeats_; }
+  void useRepeats(Repeats reach) { writer_->useRepeats(reach); }
   // Sets the terminal's modes that the screen runs in again (a shell may
   // have set its own while the program was stopped).
   void resumeModes();
@@ -65,6 +70,7 @@ class CursesScreen {
   int columns_ = 0, rows_ = 0;
   std::optional<ScreenWriter> writer_;
   bool ended_ = false;
+  bool promisesRepeats_ = false;
   int colours_ = 0;
 };
 

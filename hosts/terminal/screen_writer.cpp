@@ -1028,10 +1028,10 @@ void ScreenWriter::drawRow(int row, const std::vector<Look>& wanted) {
 // The cells after `column` that look as it does, up to `end`, shown by
 // repeating its character where that is shorter than writing them.
 int ScreenWriter::repeat(int row, int column, int end, const std::vector<Look>& wanted) {
-  if (!repUsable_ || !cursor_ || cursor_->column != column + 1) return 0;
+  const Look& first = wanted[index(row, column)];
+  if (!repeatable(first.glyph) || !cursor_ || cursor_->column != column + 1) return 0;
   // The bottom right cell stays out where writing it would scroll.
   if (row == rows_ - 1 && caps_.am && !caps_.xenl) end = std::min(end, columns_ - 1);
-  const Look& first = wanted[index(row, column)];
   // A space repeated shows the pen's background, which any blank of that
   // background takes.
   const auto same = [&](const Look& l) {
@@ -1082,7 +1082,7 @@ std::size_t ScreenWriter::penCost(int background, bool written) {
 // terminal repeats.
 std::size_t ScreenWriter::writtenCost(int n, int background) {
   std::size_t spaces = static_cast<std::size_t>(n);
-  if (repUsable_ && n > 2) spaces = std::min(spaces, 1 + repTail(n - 1).size());
+  if (repeatable(U' ') && n > 2) spaces = std::min(spaces, 1 + repTail(n - 1).size());
   return spaces + penCost(background, true);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/terminal/frame.h"
+#include "hosts/terminal/repeats.h"
 #include "hosts/terminal/terminfo.h"
 
 namespace platform::terminal {
@@ -33,6 +34,9 @@ class ScreenWriter {
   // with the mode that enables them (DECLRMM) on: then part of each row
   // can be scrolled.
   void useMargins(bool usable) { margins_ = usable; }
+  // Which runs the terminal has been seen to repeat right (REP): until
+  // it has been, none are repeated, whatever its terminfo entry says.
+  void useRepeats(Repeats reach) { repeats_ = reach; }
 
   // A cell as the terminal shows it: a glyph in the terminal's colours
   // and attributes (glyph 0: not known).
@@ -156,6 +160,9 @@ class ScreenWriter {
   // reversed (an erase does not).
   void setPen(const Pen& target, bool mayReverse = false);
   int repeat(int row, int column, int end, const std::vector<Look>& wanted);
+  bool repeatable(char32_t glyph) const {
+    return repUsable_ && (repeats_ == Repeats::All || (repeats_ == Repeats::Ascii && glyph < 0x80));
+  }
   const std::string& repTail(int n);
   // `written`: for a space written, not an erase (which never fills in
   // reverse video).
@@ -223,6 +230,7 @@ class ScreenWriter {
       ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab}, ich_{caps_.ich};
   std::unordered_map<int, std::string> repTails_;
   bool repUsable_ = false;
+  Repeats repeats_ = Repeats::None;
   std::string penScratch_, penScratch2_, moveScratch_;
   std::vector<ColumnRun> runs_;
   // Each change of pen worked out, by the pen it starts from, the one

@@ -72,13 +72,13 @@ bool TerminalAnswers::takeControl(std::string_view parameters, char final) {
     ++answers_.statusReports;
     return true;
   }
-  if (final == 'R' && cursorAsked_) {
+  if (final == 'R' && cursorsAsked_ > 0) {
     const auto fields = split(parameters, ';');
     const int row = fields.size() == 2 ? number(fields[0]) : -1;
     const int column = fields.size() == 2 ? number(fields[1]) : -1;
     if (row <= 0 || column <= 0) return false;
-    cursorAsked_ = false;
-    answers_.cursor = ImageAnswers::Place{row, column};
+    --cursorsAsked_;
+    answers_.cursors.push_back(ImageAnswers::Place{row, column});
     return true;
   }
   if (final == 't') {
@@ -93,7 +93,7 @@ bool TerminalAnswers::takeControl(std::string_view parameters, char final) {
   return false;
 }
 
-std::string startQueriesFor(std::string_view terminalType, int colours) {
+std::string startQueriesFor(std::string_view terminalType, int colours, std::string_view repeatProbe) {
   const auto is = [&](std::initializer_list<std::string_view> families) {
     for (const auto family : families)
       if (terminalType.starts_with(family)) return true;
@@ -110,8 +110,9 @@ std::string startQueriesFor(std::string_view terminalType, int colours) {
     leaveOut(kCellSizeQuery);
     leaveOut(kKeyboardFlagsQuery);
     leaveOut(kMarginsQuery);
+    return queries;
   }
-  return queries;
+  return std::string(repeatProbe) + queries;
 }
 
 bool awaitingAnswers(const TerminalAnswers& answers, double sentAt, double now) {

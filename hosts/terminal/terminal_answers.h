@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 
 namespace platform::terminal {
@@ -46,7 +47,9 @@ inline constexpr std::string_view kMarginsOn = "\x1b[?69h", kMarginsOff = "\x1b[
 // xterm) is no graphical terminal of today: it shows no images and speaks
 // none of kitty's protocols, and a console or a real VT may print what it
 // does not know. It is asked only for its status and its attributes.
-std::string startQueriesFor(std::string_view terminalType, int colours);
+// `repeatProbe`, where the host would use repeats, goes first to any
+// terminal but those.
+std::string startQueriesFor(std::string_view terminalType, int colours, std::string_view repeatProbe = {});
 
 // How long answers to those queries still count: the host draws at once
 // and changes to what the terminal can do when its answers come in.
@@ -67,12 +70,13 @@ struct ImageAnswers {
   std::optional<int> keyboardFlags;
   // Status reports that came ("all is well", ESC [ 0 n), counted.
   int statusReports = 0;
-  // Where the cursor stood when a position report was asked for (rows and
-  // columns from 1), when the report came.
+  // Where the cursor stood each time a position report was asked for
+  // (rows and columns from 1), in the order asked, as far as they came.
   struct Place {
     int row = 0, column = 0;
+    friend bool operator==(const Place&, const Place&) = default;
   };
-  std::optional<Place> cursor;
+  std::vector<Place> cursors;
   // The mode of left and right margins as the terminal reported it: 0 not
   // known to it, 1 set, 2 reset, 3 set for good, 4 reset for good.
   std::optional<int> marginsMode;
@@ -92,9 +96,9 @@ class TerminalAnswers {
   // bytes and its end); whether it was one of the answers.
   bool take(std::string_view sequence);
 
-  // A cursor position report has been asked for: the next one is its
-  // answer (one that comes unasked says nothing).
-  void expectCursorReport() { cursorAsked_ = true; }
+  // A cursor position report has been asked for: the next one not yet
+  // taken is its answer (one that comes unasked says nothing).
+  void expectCursorReport() { ++cursorsAsked_; }
 
   // The device attributes answer, the last one asked for, is in.
   bool settled() const { return answers_.deviceAttributes; }
@@ -103,7 +107,7 @@ class TerminalAnswers {
  private:
   bool takeControl(std::string_view parameters, char final);
   ImageAnswers answers_;
-  bool cursorAsked_ = false;
+  int cursorsAsked_ = 0;
 };
 
 // Whether the host should still wait for the answers to queries sent at

@@ -24,6 +24,7 @@
 #include "hosts/terminal/image_layout.h"
 #include "hosts/terminal/image_sixel.h"
 #include "hosts/terminal/keyboard_protocol.h"
+#include "hosts/terminal/repeats.h"
 #include "hosts/terminal/wait_ready.h"
 
 namespace platform::terminal {
@@ -121,13 +122,21 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
   answersSentAt_ = realTime();
   publishOwedAnswers();
   if (separateInput_) return;
+  // Whether the terminal repeats characters right is tried on a screen
+  // of known size (the probe's reports must not come from the first row,
+  // where they read as a key); elsewhere the writer repeats nothing. The
+  // first frame does not wait for its answers either.
+  const auto size = terminalSize(out_);
+  const bool probe = screen_->promisesRepeats() && size && size->rows >= kRepeatProbeRows;
+  std::string queries = startQueriesFor(screen_->typeName(), screen_->colours(), probe ? kRepeatProbe : "");
+  repeatsAsked_ = probe && queries.starts_with(kRepeatProbe);
+  for (int i = 0; repeatsAsked_ && i < kRepeatProbeReports; ++i) answers_.expectCursorReport();
   // A terminal that gives no size (0 x 0, as a serial line or some ptys
   // do) is asked for it, and the first frame waits for the answer: the
   // terminfo entry's size is only a guess, and a wrong one would show the
   // notice for a screen too small. Its answer comes before the device
   // attributes, which end the queries.
-  std::string queries = startQueriesFor(screen_->typeName(), screen_->colours());
-  if (!terminalSize(out_)) {
+  if (!size) {
     sizeAsked_ = true;
     answers_.expectCursorReport();
     queries.insert(0, kSizeQuery);
@@ -138,14 +147,14 @@ TerminalHost::TerminalHost(Options options) : options_(std::move(options)) {
 // Whether the first frame still waits for the size a terminal without one
 // was asked for.
 bool TerminalHost::awaitingSize(double at) const {
-  return sizeAsked_ && !answers_.answers().cursor && awaitingAnswers(answers_, answersSentAt_, at);
+  return sizeAsked_ && answers_.answers().cursors.empty() && awaitingAnswers(answers_, answersSentAt_, at);
 }
 
 // The size the terminal told, once it has: the screen takes it.
 void TerminalHost::takeSize() {
-  if (!sizeAsked_ || !answers_.answers().cursor) return;
+  if (!sizeAsked_ || answers_.answers().cursors.empty()) return;
   sizeAsked_ = false;
-  const auto place = *answers_.answers().cursor;
+  const auto place = answers_.answers().cursors.front();
   reportedColumns_ = place.column;
   reportedRows_ = place.row;
   tooLarge_ = place.column > kLargestColumns || place.row > kLargestRows;
@@ -194,6 +203,7 @@ void TerminalHost::takeAnswers(double at) {
     pushKeyboardFlags();
   }
   takeMargins();
+  takeRepeats();
   if (awaitingAnswers(answers_, answersSentAt_, at)) return;
   answersOpen_ = false;
   publishOwedAnswers();
@@ -229,6 +239,18 @@ void TerminalHost::takeMargins() {
     writeOut(kMarginsOn);
   }
   screen_->useMargins(true);
+}
+
+// The runs the terminal repeated right in the probe are repeated from the
+// next frame on. Reports that have not come while the answers count (the
+// device attributes, asked last, end them) leave the writer repeating
+// nothing.
+void TerminalHost::takeRepeats() {
+  if (!repeatsAsked_) return;
+  if (const auto reach = repeatsFrom(answers_.answers().cursors)) {
+    repeatsAsked_ = false;
+    screen_->useRepeats(*reach);
+  }
 }
 
 // What a signal writes to give the terminal back: the image taken away

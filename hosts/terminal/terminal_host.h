@@ -124,6 +124,7 @@ class TerminalHost : public Host {
   OwedAnswers owedAnswers() const;
   void publishOwedAnswers();
   void takeMargins();
+  void takeRepeats();
   std::string restoreBytes() const;
   void setInputModes();
   // Images of the graphics screen, where the terminal shows them.
@@ -156,6 +157,8 @@ class TerminalHost : public Host {
   // it off on the way out).
   bool marginsTaken_ = false;
   bool marginsTurnedOn_ = false;
+  // The repeat probe went out and its reports are still to be read.
+  bool repeatsAsked_ = false;
   // Frames wait for a terminal that reports its status to have taken the
   // one before: reports asked for (the start-up one included), when the
   // last went, and whether a newer frame waits.

@@ -368,7 +368,7 @@ std::vector<std::string> systemCallOf(pid_t pid) {
 // A test may start the program from a shell: while the shell waits for a
 // child of its own, that child is the one that waits for keys.
 pid_t Terminal::programPid() const {
-  pid_t pid = pid_;
+  pid_t pid = watched_ > 0 ? watched_ : pid_;
   for (;;) {
     const auto call = systemCallOf(pid);
     if (call.empty() || (call[0] != std::to_string(SYS_wait4) && call[0] != std::to_string(SYS_waitid))) return pid;

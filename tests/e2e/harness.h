@@ -156,6 +156,10 @@ class Terminal {
   // The process the program runs as: the one started, or, while that is a
   // shell waiting for a command, the command.
   pid_t programPid() const;
+  // The program runs as `pid`, which the process started does not wait
+  // for (a terminal multiplexer's server runs it): the waits for keys
+  // look at it from now on.
+  void watch(pid_t pid) { watched_ = pid; }
   // Whether the program sits in the terminal host's wait for input,
   // ppoll(2), with no time-out: it waits for a key alone.
   bool waitsForKeyAlone() const;
@@ -229,6 +233,7 @@ class Terminal {
   // Where the keys are typed: the screen's terminal, or one of their own.
   int keysMaster_ = -1;
   pid_t pid_ = -1;
+  pid_t watched_ = -1;
   std::optional<int> status_;
   rusage usage_{};
   bool eof_ = false;

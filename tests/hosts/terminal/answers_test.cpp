@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/terminal/answer_count.h"
 #include "hosts/terminal/image_detect.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/repeats.h"
 #include "hosts/terminal/terminal_answers.h"
 #include "pc/pc_keys.h"
 
@@ -251,14 +253,14 @@ TEST(TerminalAnswers, AnOverlongReplyIsSwallowedWhole) {
 TEST(TerminalAnswers, ACursorReportIsReadOnlyWhenAsked) {
   Input unasked;
   unasked.read("\x1b[25;80R", 0.0);
-  EXPECT_FALSE(unasked.answers.answers().cursor);
+  EXPECT_TRUE(unasked.answers.answers().cursors.empty());
   Input asked;
   asked.answers.expectCursorReport();
   asked.read("a\x1b[25;80R\x1b[30;100Rb", 0.0);
   EXPECT_EQ(shown(asked.keys), "[97][98]");
-  ASSERT_TRUE(asked.answers.answers().cursor);
-  EXPECT_EQ(asked.answers.answers().cursor->row, 25);
-  EXPECT_EQ(asked.answers.answers().cursor->column, 80);
+  ASSERT_EQ(asked.answers.answers().cursors.size(), 1u);
+  EXPECT_EQ(asked.answers.answers().cursors[0].row, 25);
+  EXPECT_EQ(asked.answers.answers().cursors[0].column, 80);
 }
 
 // Only a whole answer is read: the same bytes inside another sequence, or
@@ -382,3 +384,55 @@ TEST(CellPixels, FromTheWindowSize) {
 }
 
 }  // namespace
+
+// What the repeat probe's three reports say, as terminals answer it: where
+// the cursor stands after a box line and its repeat, after a letter and
+// its repeat, and after a box line alone on the next row.
+TEST(RepeatProbe, TheReportsTellWhichRunsTheTerminalRepeats) {
+  using platform::terminal::Repeats;
+  using platform::terminal::repeatsFrom;
+  using Place = ImageAnswers::Place;
+  const struct {
+    const char* terminal;
+    std::vector<Place> reports;
+    std::optional<Repeats> says;
+  } cases[] = {
+      {"xterm, libvterm", {{2, 3}, {2, 5}, {3, 2}}, Repeats::All},
+      {"tmux (ASCII alone)", {{2, 2}, {2, 4}, {3, 2}}, Repeats::Ascii},
+      {"screen (nothing)", {{2, 2}, {2, 3}, {3, 2}}, Repeats::None},
+      {"box line wide, repeated", {{2, 5}, {2, 7}, {3, 3}}, Repeats::Ascii},
+      {"box line wide, not repeated", {{2, 3}, {2, 5}, {3, 3}}, Repeats::Ascii},
+      {"too narrow to tell", {{2, 2}, {2, 2}, {3, 2}}, Repeats::None},
+      {"reports from elsewhere", {{1, 3}, {1, 5}, {1, 2}}, Repeats::None},
+      {"the last report missing", {{2, 3}, {2, 5}}, std::nullopt},
+      {"no report", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    EXPECT_EQ(repeatsFrom(c.reports), c.says);
+  }
+}
+
+// The probe's reports reach the answers, none of them as a key, between
+// keys typed meanwhile; the probe goes first to every terminal of today
+// (the device attributes still last) and to no console.
+TEST(RepeatProbe, ItsReportsAreNoKeysAndOnlyTerminalsOfTodayGetIt) {
+  namespace t = platform::terminal;
+  Input in;
+  for (int i = 0; i < t::kRepeatProbeReports; ++i) in.answers.expectCursorReport();
+  in.read("a\x1b[2;3R\x1b[2;5Rb\x1b[3;2R\x1b[?62;22c", 0.0);
+  in.expire(10.0);
+  EXPECT_EQ(shown(in.keys), "[97][98]");
+  EXPECT_EQ(t::repeatsFrom(in.answers.answers().cursors), t::Repeats::All);
+  for (const char* type : {"xterm-256color", "tmux-256color", "putty", "alacritty"}) {
+    const std::string asked = t::startQueriesFor(type, 256, t::kRepeatProbe);
+    EXPECT_TRUE(asked.starts_with(t::kRepeatProbe)) << type;
+    EXPECT_TRUE(asked.ends_with("\x1b[c")) << type;
+  }
+  for (const char* type : {"ansi", "linux"}) EXPECT_EQ(t::startQueriesFor(type, 8, t::kRepeatProbe), "\x1b[5n\x1b[c");
+  // The probe itself never stands on the first row, where its reports
+  // would read as Alt+F3 or Shift+F3.
+  const std::string_view probe = t::kRepeatProbe;
+  EXPECT_EQ(probe.find("\x1b[1;"), std::string_view::npos);
+  EXPECT_EQ(probe.find("\x1b[H"), std::string_view::npos);
+}

@@ -38,6 +38,9 @@ class Screen {
     if (!lineFeeds) caps_.lineFeedDown = false;
     for (const auto capability : without) (caps_.*capability).clear();
     writer_.emplace(caps_);
+    // libvterm repeats every character right, as the host finds out at
+    // start (the terminal tests see it do so).
+    writer_->useRepeats(Repeats::All);
     // The strings are the writer's own now; the entry goes.
     del_curterm(cur_term);
     vt_ = vterm_new(kRows, kColumns);
@@ -280,6 +283,64 @@ TEST(ScreenWriter, ARunOfOneGlyphIsRepeated) {
     s.show(f);
     ASSERT_EQ(s.differences(f, &report), 0) << report;
   }
+}
+
+// The repeats in `bytes` (CSI digits b), told by what comes before each:
+// an ASCII byte, or the last of a character beyond ASCII.
+struct RepeatsSent {
+  int ascii = 0, beyond = 0;
+};
+RepeatsSent repeatsSent(const std::string& bytes) {
+  RepeatsSent sent;
+  for (auto at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    auto end = at + 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end == at + 2 || end >= bytes.size() || bytes[end] != 'b' || at == 0) continue;
+    if (static_cast<unsigned char>(bytes[at - 1]) >= 0x80) ++sent.beyond;
+    else ++sent.ascii;
+  }
+  return sent;
+}
+
+// A terminal whose entry lists the repeat gets none of it until it has
+// been seen to repeat right, and then only the runs it repeated right:
+// none, those of ASCII (as tmux), all. Each frame is shown exactly all the
+// same, and the repeats it may have are shorter.
+TEST(ScreenWriter, OnlyWhatTheTerminalRepeatsRightIsRepeated) {
+  using R = Repeats;
+  std::size_t longest = 0;
+  for (const R reach : {R::None, R::Ascii, R::All}) {
+    SCOPED_TRACE(static_cast<int>(reach));
+    Screen s("xterm-256color");
+    s.writer().useRepeats(reach);
+    Frame f(kColumns, kRows, Cell{U' ', 7, 0, false});
+    s.show(f);
+    for (int k = 5; k < 75; ++k) f.at(k, 3) = Cell{U'═', 5, 7, false};
+    for (int k = 0; k < kColumns; ++k) f.at(k, 6) = Cell{U'-', 14, 1, false};
+    for (int k = 30; k < kColumns - 1; ++k) f.at(k, 8) = Cell{U' ', 0, 2, false};
+    const std::string bytes = s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    const RepeatsSent sent = repeatsSent(bytes);
+    EXPECT_EQ(sent.beyond > 0, reach == R::All);
+    EXPECT_EQ(sent.ascii > 0, reach != R::None);
+    if (reach == R::None) longest = bytes.size();
+    else EXPECT_LT(bytes.size(), longest);
+  }
+  // A writer never told repeats nothing.
+  Capabilities caps;
+  {
+    int error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", -1, &error), OK);
+    caps = readCapabilities(ColourDepth::Palette256);
+    del_curterm(cur_term);
+  }
+  ASSERT_FALSE(caps.rep.empty());
+  ScreenWriter fresh(caps);
+  Frame f(kColumns, kRows, Cell{U' ', 7, 0, false});
+  for (int k = 0; k < kColumns; ++k) f.at(k, 4) = Cell{k < 40 ? U'═' : U'x', 5, 7, false};
+  const RepeatsSent sent = repeatsSent(fresh.update(f));
+  EXPECT_EQ(sent.ascii + sent.beyond, 0);
 }
 
 // A row whose colours are the reverse of its neighbours' (the menu's bar)

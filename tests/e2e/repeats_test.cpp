@@ -1,0 +1,289 @@
+// Runs of one character repeated (REP) only where the terminal was seen to
+// repeat them right: libvterm repeats every one, and the program finds
+// that out; a terminal that drops some repeats (tmux repeats only ASCII,
+// screen nothing, both under xterm's terminfo entry) is still drawn cell
+// for cell, in the real tmux and screen too.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness.h"
+#include "hosts/terminal/repeats.h"
+#include "screens.h"
+#include "tests/support/pc_screen.h"
+#include "tests/support/temp_dir.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::terminal::kRepeatProbe;
+
+// The screens a user meets first: the main menu, the first topic, a line
+// down in it; as the headless host shows them, and the keys between them.
+struct Journey {
+  std::vector<platform::Snapshot> waits;
+  std::vector<std::string> typed = {"\r", "\x1b[B"};
+  static Journey make() {
+    using platform::charKey;
+    Journey j;
+    j.waits = headlessKeyWaits({charKey(' '), charKey(' '), charKey(13), platform::extendedKey(platform::scan::kDown)});
+    return j;
+  }
+};
+
+// The cells of an 80 x 25 text screen whose glyph differs from the
+// snapshot's, the first few described.
+int differingGlyphs(const Terminal& t, const platform::Snapshot& expected, std::string* report = nullptr) {
+  int differing = 0;
+  for (int r = 1; r <= 25; ++r)
+    for (int k = 1; k <= 80; ++k) {
+      if (clockField(r, k)) continue;
+      const char32_t want = runatest::kPcScreen.glyph(expected.memory.character(r, k));
+      const char32_t shown = t.cell(r - 1, k - 1).glyph;
+      if (shown == want || (blank(shown) && blank(want))) continue;
+      if (++differing <= 8 && report)
+        *report += "cell (" + std::to_string(r - 1) + ", " + std::to_string(k - 1) + ") shows U+" +
+                   std::to_string(shown) + ", expected U+" + std::to_string(want) + "\n";
+    }
+  return differing;
+}
+
+// Waits for the terminal to show the snapshot: cell for cell, or its
+// glyphs alone (`glyphsOnly`).
+::testing::AssertionResult showsAtLast(Terminal& t, const platform::Snapshot& expected, bool glyphsOnly = false) {
+  const auto differing = [&](std::string* report) {
+    return glyphsOnly ? differingGlyphs(t, expected, report) : differingCells(t, expected, report);
+  };
+  if (t.waitUntil([&] { return differing(nullptr) == 0; })) return ::testing::AssertionSuccess();
+  std::string report;
+  const int count = differing(&report);
+  return ::testing::AssertionFailure() << count << " cells differ\n" << report << t.dump();
+}
+
+// From the menu (which the terminal shows already) through the journey's
+// screens, each cell for cell.
+void expectJourney(Terminal& t, const Journey& j, bool glyphsOnly = false) {
+  ASSERT_EQ(j.waits.size(), 5u);
+  ASSERT_TRUE(showsAtLast(t, j.waits[2], glyphsOnly));
+  for (std::size_t i = 0; i < j.typed.size(); ++i) {
+    SCOPED_TRACE(i);
+    t.send(j.typed[i]);
+    ASSERT_TRUE(showsAtLast(t, j.waits[3 + i], glyphsOnly));
+  }
+}
+
+// Each repeat (CSI digits b) in `bytes` from `from` on, by the byte before
+// it: whether that was one of a character beyond ASCII.
+struct RepeatsSeen {
+  int ascii = 0, beyond = 0;
+};
+RepeatsSeen repeatsIn(std::string_view bytes, std::size_t from = 0) {
+  RepeatsSeen seen;
+  for (std::size_t at = bytes.find("\x1b[", from); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end >= bytes.size() || bytes[end] != 'b' || at == 0) continue;
+    if (static_cast<unsigned char>(bytes[at - 1]) >= 0x80) ++seen.beyond;
+    else ++seen.ascii;
+  }
+  return seen;
+}
+
+// libvterm repeats any character right: the probe says so, the frames
+// after the first repeat box lines too, and every screen is right.
+TEST(Repeats, ATerminalThatRepeatsEveryCharacterGetsRepeatsOfEvery) {
+  const Journey j = Journey::make();
+  TerminalOptions options;
+  options.keepOutput = true;
+  Terminal t(options);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  expectJourney(t, j);
+  const std::string& out = t.output();
+  const auto probe = out.find(kRepeatProbe);
+  ASSERT_NE(probe, std::string::npos) << "the terminal was never asked";
+  const RepeatsSeen seen = repeatsIn(out, probe + kRepeatProbe.size());
+  EXPECT_GT(seen.beyond, 0);
+  EXPECT_GT(seen.ascii, 0);
+}
+
+// A terminal that takes xterm's entry but drops some repeats, as found:
+// libvterm behind a filter that takes them out of the program's output
+// before it reads it (all of them, as screen does; those of characters
+// beyond ASCII, as tmux does). The program is still drawn cell for cell,
+// and repeats nothing the terminal dropped in the probe.
+TEST(Repeats, ATerminalThatDropsRepeatsIsDrawnWithoutThem) {
+  const Journey j = Journey::make();
+  for (const bool keepsAscii : {false, true}) {
+    SCOPED_TRACE(keepsAscii ? "ASCII repeated" : "nothing repeated");
+    TerminalOptions options;
+    options.keepOutput = true;
+    // The bytes held back, which may be the start of a repeat, and the
+    // byte before them.
+    std::string held;
+    unsigned char before = 0;
+    options.tap = [&, keepsAscii](Terminal&, std::string_view bytes) {
+      std::string in = held + std::string(bytes), out;
+      held.clear();
+      for (std::size_t i = 0; i < in.size();) {
+        if (in[i] == '\x1b') {
+          std::size_t end = i + 1;
+          if (end < in.size() && in[end] == '[') ++end;
+          while (end < in.size() && in[end] >= '0' && in[end] <= '9') ++end;
+          if (end >= in.size()) {
+            held = in.substr(i);
+            break;
+          }
+          if (in[i + 1] == '[' && in[end] == 'b' && !(keepsAscii && before < 0x80)) {
+            i = end + 1;
+            continue;
+          }
+        }
+        before = static_cast<unsigned char>(in[i]);
+        out += in[i++];
+      }
+      return out;
+    };
+    Terminal t(options);
+    ASSERT_TRUE(t.reachMenu()) << t.dump();
+    expectJourney(t, j);
+    const std::string& out = t.output();
+    const auto probe = out.find(kRepeatProbe);
+    ASSERT_NE(probe, std::string::npos) << "the terminal was never asked";
+    const RepeatsSeen seen = repeatsIn(out, probe + kRepeatProbe.size());
+    EXPECT_EQ(seen.beyond, 0);
+    if (keepsAscii) EXPECT_GT(seen.ascii, 0);
+    else EXPECT_EQ(seen.ascii, 0);
+  }
+}
+
+// The program's own process, wherever it runs from: the one whose
+// working directory is the test's and which runs `program`.
+pid_t programIn(const fs::path& directory, const fs::path& program) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code e1, e2;
+    const fs::path cwd = fs::read_symlink(entry.path() / "cwd", e1);
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", e2);
+    if (!e1 && !e2 && fs::equivalent(cwd, directory, e1) && exe == fs::canonical(program, e2)) return std::stoi(name);
+  }
+  return -1;
+}
+
+// Runs a command to its end, its output and errors left out.
+int runQuietly(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// A terminal multiplexer run in the test's terminal, the program in its
+// one window under xterm's terminfo entry, as users run them.
+struct Multiplexer {
+  const char* name;
+  const char* path;
+  // Its command line, given its folder of sockets and configuration and
+  // the program's command; what ends it.
+  std::function<std::vector<std::string>(const fs::path&, const std::string&)> start;
+  std::function<std::vector<std::string>(const fs::path&)> stop;
+  std::function<std::vector<std::string>(const fs::path&)> environment;
+  // Whether it shows the program's colours as xterm would. screen does
+  // not fill erased cells with the background colour that xterm's entry
+  // says are filled (unless told to, and then it draws them by a
+  // character set it never chose): only its glyphs are compared, which
+  // are where a dropped repeat shows.
+  bool colours = true;
+};
+
+void PrintTo(const Multiplexer& m, std::ostream* out) { *out << m.name; }
+
+const Multiplexer kMultiplexers[] = {
+    {"tmux", "/usr/bin/tmux",
+     [](const fs::path& dir, const std::string& command) {
+       return std::vector<std::string>{"/usr/bin/tmux", "-u",          "-S", (dir / "socket").string(), "-f",
+                                       (dir / "tmux.conf").string(), "new-session", command};
+     },
+     [](const fs::path& dir) {
+       return std::vector<std::string>{"/usr/bin/tmux", "-S", (dir / "socket").string(), "kill-server"};
+     },
+     [](const fs::path&) { return std::vector<std::string>{}; }},
+    {"screen", "/usr/bin/screen",
+     [](const fs::path& dir, const std::string& command) {
+       return std::vector<std::string>{"/usr/bin/screen", "-U", "-q", "-c", (dir / "screenrc").string(),
+                                       "-S", "runa-repeats", "-T", "xterm-256color", "/bin/sh", "-c", command};
+     },
+     [](const fs::path&) {
+       return std::vector<std::string>{"/usr/bin/screen", "-S", "runa-repeats", "-X", "quit"};
+     },
+     [](const fs::path& dir) { return std::vector<std::string>{"SCREENDIR=" + (dir / "sockets").string()}; },
+     false},
+};
+
+class InMultiplexer : public ::testing::TestWithParam<Multiplexer> {};
+
+// Run in the real multiplexer under TERM=xterm-256color, the menu and a
+// topic are drawn cell for cell (tmux repeats no box line, screen
+// nothing: each repeat it dropped was a hole in them), screen's glyphs
+// at least.
+TEST_P(InMultiplexer, TheMenuAndATopicAreDrawnRight) {
+  const Multiplexer& m = GetParam();
+  if (::access(m.path, X_OK) != 0)
+    GTEST_SKIP() << m.name << " is not installed (scripts/install-deps.sh installs it)";
+  const Journey j = Journey::make();
+  const runatest::TempDir dir("runa-repeats");
+  fs::create_directory(dir / "sockets");
+  fs::permissions(dir / "sockets", fs::perms::owner_all);
+  {
+    std::ofstream conf(dir / "tmux.conf");
+    conf << "set -g status off\nset -g default-terminal xterm-256color\n";
+    std::ofstream screenrc(dir / "screenrc");
+    screenrc << "startup_message off\nhardstatus off\n";
+  }
+  TerminalOptions options;
+  const fs::path program = options.program;
+  options.program = m.path;
+  options.arguments = m.start(dir.path(), "exec '" + program.string() + "'");
+  options.arguments.erase(options.arguments.begin());
+  options.environment = m.environment(dir.path());
+  struct Stop {
+    std::vector<std::string> argv, environment;
+    ~Stop() { runQuietly(argv, environment); }
+  } stop{m.stop(dir.path()), m.environment(dir.path())};
+  Terminal t(options);
+  pid_t runa = -1;
+  ASSERT_TRUE(t.waitUntil([&] { return (runa = programIn(t.directory(), program)) > 0; }))
+      << "the program never started in " << m.name << "\n"
+      << t.dump();
+  t.watch(runa);
+  ASSERT_TRUE(t.reachMenu()) << t.dump();
+  expectJourney(t, j, !m.colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, InMultiplexer, ::testing::ValuesIn(kMultiplexers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
