@@ -105,6 +105,16 @@ struct TerminalSetup {
   double slowRate = kSlowRate;
 };
 
+// The bytes of the actions whose frames have runs of one glyph, on a
+// terminal that repeats every character right (libvterm), one that
+// repeats only ASCII characters (as tmux) and one that repeats nothing (as
+// screen): the last two are libvterm with the repeats they drop taken out.
+struct RepeatRun {
+  std::string terminal;
+  Figure topicOpen, pageDown, menuRebuild, lineDown, resize;
+};
+std::vector<RepeatRun> measureRepeats(const std::filesystem::path& program, const TerminalSetup& setup);
+
 // One whole run of `program` in an 80 x 25 pseudo-terminal, and a second
 // one on data with a topic of 9999 lines; `slowLine`: the slow line too.
 TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup, bool slowLine);

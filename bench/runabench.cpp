@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
 
   const TerminalRun host = measureTerminal(runatest::built("runa"), setup, true);
   const TerminalRun naive = measureTerminal(runatest::built("runa-naive"), setup, false);
+  const std::vector<RepeatRun> repeats = measureRepeats(runatest::built("runa"), setup);
   const PeerRun less = measurePager(lessPager(), setup);
   const PeerRun most = measurePager(mostPager(), setup);
   const HeadlessFigures headless = measureHeadless(runatest::dataDir());
@@ -418,6 +419,24 @@ int main(int argc, char** argv) {
     goals.push_back({"a query over all topics under 1 ms (the slowest of the set)",
                      (worst ? fixed(worst->seconds * 1e6, 1) + " µs (" + worst->text + ")" : std::string("-")),
                      worst != nullptr && worst->seconds < 0.001});
+  }
+
+  // What repeats save, by what the terminal repeats right.
+  {
+    Table t;
+    t.title = "Repeats (REP), by what the terminal repeats right (" + setup.type + ", 80 x 25, median bytes)";
+    t.header = {"terminal repeats", "topic open", "topic PgDn", "topic line down", "menu rebuild",
+                "resize 80 x 25 -> 120 x 40"};
+    for (const auto& r : repeats)
+      t.rows.push_back({r.terminal, bytesText(r.topicOpen.bytes()), bytesText(r.pageDown.bytes()),
+                        bytesText(r.lineDown.bytes()), bytesText(r.menuRebuild.bytes()),
+                        bytesText(r.resize.bytes())});
+    t.notes.push_back("The program asks the terminal at start whether it repeats a box line and a letter right, and "
+                      "repeats only what it does. The terminals that drop repeats are libvterm with those repeats "
+                      "taken out of the program's output, as tmux and screen drop them under xterm's entry. Line "
+                      "down: lines " + std::to_string(kFirstLine) + " to " + std::to_string(kLastLine) +
+                      " of topic " + std::to_string(kLineTopics[0]) + ".");
+    tables.push_back(t);
   }
 
   // The screen writer by itself.

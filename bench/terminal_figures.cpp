@@ -18,6 +18,7 @@
 #include "figures.h"
 #include "harness.h"
 #include "image_terminal.h"
+#include "repeat_filter.h"
 #include "tests/support/build_tree.h"
 
 namespace bench {
@@ -172,6 +173,43 @@ void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
 }
 
 }  // namespace
+
+std::vector<RepeatRun> measureRepeats(const std::filesystem::path& program, const TerminalSetup& setup) {
+  std::vector<RepeatRun> runs;
+  const struct {
+    const char* terminal;
+    int drops;  // 0: none, 1: those of characters beyond ASCII, 2: all
+  } kinds[] = {{"every character (libvterm, xterm)", 0}, {"ASCII only (as tmux)", 1}, {"none (as screen)", 2}};
+  for (const auto& kind : kinds) {
+    RepeatRun run;
+    run.terminal = kind.terminal;
+    TerminalOptions options;
+    options.program = program;
+    options.type = setup.type;
+    if (kind.drops > 0) options.tap = e2e::RepeatDropper(kind.drops == 1);
+    Terminal t(options);
+    if (!t.reachMenu()) giveUp("the menu never came", t);
+    t.waitUntil([&] { return menuShown(t); }, 10);
+    for (int i = 0; i < 5; ++i) {
+      run.topicOpen.samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t before = t.bytesRead();
+        run.pageDown.samples.push_back(act(t, "\x1b[6~", [&] { return t.bytesRead() > before; }));
+      }
+      run.menuRebuild.samples.push_back(act(t, kF10, [&] { return menuShown(t); }));
+    }
+    const int topic = kLineTopics[0];
+    const auto lines = writeTopicText(t.directory(), topic, t.directory() / "lines.txt");
+    while (barEntry(t) != topic) act(t, barEntry(t) < topic ? "\x1b[B" : "\x1b[A", [&] { return true; });
+    act(t, "\r", [&] { return topicShown(t); });
+    LineSamples samples;
+    sampleLines(t, "\x1b[B", topic, lines, 20, 21, 5, 69, samples);
+    run.lineDown = lineFigure(samples);
+    run.resize = resizes(t, [](const Terminal& s) { return topicShown(s); });
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
 
 TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup, bool slow) {
   TerminalRun run;

@@ -61,7 +61,10 @@ struct Callbacks {
   // The terminal's answers to the program's queries go back to it.
   static void output(const char* bytes, std::size_t length, void* user) {
     auto* t = static_cast<Terminal*>(user);
-    if (t->master_ < 0 || !t->options_.vtermAnswers) return;
+    if (t->master_ < 0) return;
+    const std::string_view answer(bytes, length);
+    const bool cursorReport = answer.starts_with("\x1b[") && answer.ends_with('R');
+    if (!t->options_.vtermAnswers && !(t->options_.vtermCursorReports && cursorReport)) return;
     if (t->options_.answerDelay > 0) {
       t->sendLater(std::string(bytes, length), t->options_.answerDelay);
       return;

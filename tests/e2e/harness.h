@@ -85,6 +85,9 @@ struct TerminalOptions {
   // libvterm answers the queries it knows (the device attributes, the
   // status report) itself; a scripted terminal answers in its place.
   bool vtermAnswers = true;
+  // Where it does not: libvterm still reports where its cursor stands
+  // (ESC [ row ; column R), which only it knows.
+  bool vtermCursorReports = false;
   // libvterm's answers go back this many seconds after the query is read,
   // as from a terminal at the end of a long line (0: at once).
   double answerDelay = 0;

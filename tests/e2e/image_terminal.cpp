@@ -379,6 +379,9 @@ std::optional<std::size_t> Received::takenAwayAfter(std::size_t at) const {
 std::shared_ptr<const Received> script(TerminalOptions& options, const Profile& profile) {
   auto received = std::make_shared<Received>();
   options.vtermAnswers = false;
+  // Where the cursor stands it tells as any terminal does, from the
+  // screen libvterm keeps.
+  options.vtermCursorReports = profile.answers;
   options.tap = Reader(profile, received);
   if (profile.windowPixels) {
     options.cellWidth = profile.cellWidth;

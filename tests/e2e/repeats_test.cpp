@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "image_terminal.h"
+#include "repeat_filter.h"
 #include "hosts/terminal/repeats.h"
 #include "screens.h"
 #include "tests/support/pc_screen.h"
@@ -99,60 +101,31 @@ RepeatsSeen repeatsIn(std::string_view bytes, std::size_t from = 0) {
   return seen;
 }
 
-// libvterm repeats any character right: the probe says so, the frames
-// after the first repeat box lines too, and every screen is right.
-TEST(Repeats, ATerminalThatRepeatsEveryCharacterGetsRepeatsOfEvery) {
+// Each terminal gets the repeats it was seen to do right, and every screen
+// is right: libvterm repeats any character; libvterm behind a filter that
+// takes repeats out of the program's output drops them as found (all of
+// them, as screen does; those of characters beyond ASCII, as tmux does);
+// a terminal that answers its queries itself (libvterm telling only where
+// the cursor stands) repeats as libvterm; one that answers nothing gets no
+// repeats at all.
+TEST(Repeats, EachTerminalGetsTheRepeatsItWasSeenToDoRight) {
   const Journey j = Journey::make();
-  TerminalOptions options;
-  options.keepOutput = true;
-  Terminal t(options);
-  ASSERT_TRUE(t.reachMenu()) << t.dump();
-  expectJourney(t, j);
-  const std::string& out = t.output();
-  const auto probe = out.find(kRepeatProbe);
-  ASSERT_NE(probe, std::string::npos) << "the terminal was never asked";
-  const RepeatsSeen seen = repeatsIn(out, probe + kRepeatProbe.size());
-  EXPECT_GT(seen.beyond, 0);
-  EXPECT_GT(seen.ascii, 0);
-}
-
-// A terminal that takes xterm's entry but drops some repeats, as found:
-// libvterm behind a filter that takes them out of the program's output
-// before it reads it (all of them, as screen does; those of characters
-// beyond ASCII, as tmux does). The program is still drawn cell for cell,
-// and repeats nothing the terminal dropped in the probe.
-TEST(Repeats, ATerminalThatDropsRepeatsIsDrawnWithoutThem) {
-  const Journey j = Journey::make();
-  for (const bool keepsAscii : {false, true}) {
-    SCOPED_TRACE(keepsAscii ? "ASCII repeated" : "nothing repeated");
+  const struct {
+    const char* terminal;
+    std::function<void(TerminalOptions&)> setUp;
+    bool beyondAscii, ascii;  // the repeats it gets after the probe
+  } cases[] = {
+      {"libvterm", [](TerminalOptions&) {}, true, true},
+      {"dropping every repeat", [](TerminalOptions& o) { o.tap = RepeatDropper(false); }, false, false},
+      {"repeating ASCII alone", [](TerminalOptions& o) { o.tap = RepeatDropper(true); }, false, true},
+      {"answering itself", [](TerminalOptions& o) { e2e::script(o, e2e::keyboardTerminal()); }, true, true},
+      {"answering nothing", [](TerminalOptions& o) { e2e::script(o, e2e::silentTerminal()); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
     TerminalOptions options;
     options.keepOutput = true;
-    // The bytes held back, which may be the start of a repeat, and the
-    // byte before them.
-    std::string held;
-    unsigned char before = 0;
-    options.tap = [&, keepsAscii](Terminal&, std::string_view bytes) {
-      std::string in = held + std::string(bytes), out;
-      held.clear();
-      for (std::size_t i = 0; i < in.size();) {
-        if (in[i] == '\x1b') {
-          std::size_t end = i + 1;
-          if (end < in.size() && in[end] == '[') ++end;
-          while (end < in.size() && in[end] >= '0' && in[end] <= '9') ++end;
-          if (end >= in.size()) {
-            held = in.substr(i);
-            break;
-          }
-          if (in[i + 1] == '[' && in[end] == 'b' && !(keepsAscii && before < 0x80)) {
-            i = end + 1;
-            continue;
-          }
-        }
-        before = static_cast<unsigned char>(in[i]);
-        out += in[i++];
-      }
-      return out;
-    };
+    c.setUp(options);
     Terminal t(options);
     ASSERT_TRUE(t.reachMenu()) << t.dump();
     expectJourney(t, j);
@@ -160,9 +133,8 @@ TEST(Repeats, ATerminalThatDropsRepeatsIsDrawnWithoutThem) {
     const auto probe = out.find(kRepeatProbe);
     ASSERT_NE(probe, std::string::npos) << "the terminal was never asked";
     const RepeatsSeen seen = repeatsIn(out, probe + kRepeatProbe.size());
-    EXPECT_EQ(seen.beyond, 0);
-    if (keepsAscii) EXPECT_GT(seen.ascii, 0);
-    else EXPECT_EQ(seen.ascii, 0);
+    EXPECT_EQ(seen.beyond > 0, c.beyondAscii);
+    EXPECT_EQ(seen.ascii > 0, c.ascii);
   }
 }
 
