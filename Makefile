@@ -186,6 +186,10 @@ fuzz-long: fuzz
 # caught, though only `make bench` runs them.
 STAGES := build-stages
 STAGE = sh scripts/stage.sh $(STAGES)
+# The stages that run tests lend their slot while they run (their recipes
+# marked with +): otherwise three of them at once, waiting on clocks, hold
+# back a build or another stage's tests.
+TEST_STAGE = sh scripts/stage.sh --lends $(STAGES)
 test: deps
 	@rm -rf $(STAGES) && mkdir -p $(STAGES)
 	@$(MAKE) --no-print-directory -j $(shell expr $(JOBS) + 2) --keep-going --output-sync=target test-stages; \
@@ -205,13 +209,13 @@ stage-native-program:
 stage-native: stage-native-program
 	+@$(STAGE) native-build cmake --build $(BUILD)
 stage-native-tests: stage-native
-	@$(STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)'
+	+@$(TEST_STAGE) native-tests sh -c 'cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)'
 stage-bench: stage-native
 	+@$(STAGE) bench-build cmake --build $(BUILD) --target runabench runa-screenshots
 stage-asan:
 	+@$(STAGE) asan-build sh -c 'cmake -S . -B $(ASAN) $(ASAN_OPTIONS_CMAKE) && cmake --build $(ASAN)'
 stage-asan-tests: stage-asan
-	@$(STAGE) asan-tests sh -c 'cd $(ASAN) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)'
+	+@$(TEST_STAGE) asan-tests sh -c 'cd $(ASAN) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS)'
 stage-fuzz:
 	+@$(STAGE) fuzz-build sh -c 'cmake -S . -B $(FUZZ) $(FUZZ_OPTIONS_CMAKE) && cmake --build $(FUZZ) --target fuzzers'
 stage-fuzz-run: stage-fuzz
@@ -221,11 +225,11 @@ stage-web: stage-native-program
 stage-browser-packages:
 	@$(STAGE) browser-packages $(MAKE) --no-print-directory browser-packages
 stage-web-tests: stage-web stage-native stage-browser-packages
-	@$(STAGE) web-tests sh -c '$(WEB_TESTS)'
+	+@$(TEST_STAGE) web-tests sh -c '$(WEB_TESTS)'
 stage-deb: stage-native-program
 	+@$(STAGE) package-build $(MAKE) --no-print-directory deb
 stage-package-test: stage-deb stage-native
-	@$(STAGE) package-test sh -c '$(PACKAGE_TESTS)'
+	+@$(TEST_STAGE) package-test sh -c '$(PACKAGE_TESTS)'
 
 bench: build web web-first-edition browser-packages
 	cmake --build $(BUILD) -j $(JOBS) --target runabench
