@@ -93,7 +93,11 @@ export async function openPage(browser, { viewport = { width: 1400, height: 1000
   if (prepare) await prepare(page);
   await page.goto(await siteAddress());
   if (loaded) await loaded(page);
-  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: PATIENCE });
+  // A page that failed to start says why at once, rather than as a wait
+  // for a start that never comes.
+  await page.waitForFunction(() => ['running', 'failed'].includes(document.body.dataset.state), { timeout: PATIENCE });
+  const failure = await page.evaluate(() => document.body.dataset.state === 'failed' && document.getElementById('failure')?.textContent);
+  assert.equal(failure, false, `the page did not start: ${failure} (its errors: ${page.errors.join('; ') || 'none'})`);
   return page;
 }
 
