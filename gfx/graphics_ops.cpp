@@ -160,7 +160,8 @@ void drawcircle(float x, float y, float radius, float colour) {
 
 void drawcircle(float x, float y, float radius, float colour, float aspect) {
   if (!(aspect > 0) || aspect > 32767) platform::raiseError(platform::err::kIllegalFunctionCall);
-  const int steps = static_cast<int>(std::nearbyint(static_cast<double>(aspect) * 256));
+  // Exact in a float: times a power of two, and below 2^23.
+  const int steps = static_cast<int>(nearestEven(aspect * 256));
   circle(x, y, radius, colour, steps);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/label.h"
 #include "app/numbers.h"
@@ -32,6 +33,24 @@ TEST_F(Program, RoundsHalfToEven) {
   const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0},
                                          {-1.5f, -2}, {3.49f, 3}, {190.5f, 190}, {103.5f, 104}};
   for (auto [in, out] : cases) EXPECT_EQ(rnd(in), out) << in;
+}
+
+// The rounding that the program's numbers take, against the maths
+// library's own (in the default rounding mode): halves and the floats next
+// to them, both signs, the largest floats that still have a fraction and
+// the smallest that are whole, zeros, infinities and NaN.
+TEST_F(Program, NearestEvenIsTheLibrarysRoundingHalfToEven) {
+  std::vector<float> cases = {0.0f, -0.0f, 0.49999997f, 0.5f, 0.50000006f, 1.5f, 2.5f, -2.5f, -0.5f, -0.3f,
+                              1e-30f, -1e-30f, 8388607.5f, -8388607.5f, 8388608.0f, 8388609.0f, 16777215.0f,
+                              3e9f, -3e9f, INFINITY, -INFINITY};
+  for (float v = -40.0f; v <= 40.0f; v += 0.25f) cases.push_back(v);
+  for (const float v : cases) {
+    const float want = std::nearbyintf(v);
+    const float got = nearestEven(v);
+    EXPECT_EQ(got, want) << v;
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << v;
+  }
+  EXPECT_TRUE(std::isnan(nearestEven(NAN)));
 }
 
 TEST_F(Program, ANumberTooLargeForAnIntegerIsErrorSix) {
