@@ -26,6 +26,9 @@ void setPixel(DisplayMemory& memory, int x, int y, int colour);
 int getPixel(const DisplayMemory& memory, int x, int y);
 // The 320 pixels of line y, as getPixel reads them, at once.
 void getLine(const DisplayMemory& memory, int y, std::uint8_t* out);
+// Whether every pixel of line y (0..199) is colour 0, told from the
+// line's bytes without unpacking them.
+bool lineBlank(const DisplayMemory& memory, int y);
 
 // The eight rows of a CP866 glyph, top first, the leftmost pixel in bit 7.
 const std::array<std::uint8_t, 8>& glyphRows(std::uint8_t code);

@@ -1,6 +1,8 @@
 #include "pc/display_memory.h"
 #include "pc/graphics.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -17,6 +19,12 @@ void setPixel(DisplayMemory& memory, int x, int y, int colour) {
   if (x < 0 || x >= 320 || y < 0 || y >= 200) return;
   auto& byte = memory.bytes[byteOffset(x, y)];
   byte = static_cast<std::uint8_t>((byte & ~(3 << shift(x))) | ((colour & 3) << shift(x)));
+}
+
+bool lineBlank(const DisplayMemory& memory, int y) {
+  if (y < 0 || y >= 200) return true;
+  const std::uint8_t* line = &memory.bytes[byteOffset(0, y)];
+  return std::all_of(line, line + 80, [](std::uint8_t b) { return b == 0; });
 }
 
 void getLine(const DisplayMemory& memory, int y, std::uint8_t* out) {

@@ -234,6 +234,9 @@ struct Mapping {
   // The screen's pixels, one colour a byte; kShownAsText for the pixels
   // of glyphs that are shown as characters.
   std::vector<std::uint8_t> pixels;
+  // Lines with a pixel lit: most of a picture's first frames are black,
+  // and black lines are neither unpacked nor looked at.
+  std::array<bool, kHeight> lit{};
   static constexpr std::uint8_t kShownAsText = 4;
   std::uint8_t& pixel(int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
   void set(int column, int row, Cell cell) {
@@ -304,6 +307,7 @@ void placeRun(Mapping& f, int row, int first, const std::vector<CellText>& cells
 // words, that hold at least one letter or digit.
 void placeGraphicsText(Mapping& f, const DisplayMemory& memory) {
   for (int row = 1; row <= kTextRows; ++row) {
+    if (std::none_of(f.lit.begin() + (row - 1) * 8, f.lit.begin() + row * 8, [](bool l) { return l; })) continue;
     std::array<CellText, kGraphicsTextColumns + 2> line{};
     for (int k = 1; k <= kGraphicsTextColumns; ++k) {
       bool blank = true;
@@ -357,13 +361,19 @@ Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   if (f.area.columns == 0) return f.out;
   f.owned.assign(static_cast<std::size_t>(f.area.columns * f.area.rows), false);
   f.pixels.resize(static_cast<std::size_t>(kWidth * kHeight));
-  for (int y = 0; y < kHeight; ++y) getLine(memory, y, &f.pixel(0, y));
+  for (int y = 0; y < kHeight; ++y) {
+    f.lit[static_cast<std::size_t>(y)] = !lineBlank(memory, y);
+    if (f.lit[static_cast<std::size_t>(y)]) getLine(memory, y, &f.pixel(0, y));
+  }
   placeGraphicsText(f, memory);
 
   const auto across = coverage(f.area.columns, kWidth);
   const auto down = coverage(f.area.rows, kHeight);
   const auto list = patterns(f.area.eighths);
   for (int r = 0; r < f.area.rows; ++r) {
+    if (std::none_of(down[static_cast<std::size_t>(r)].begin(), down[static_cast<std::size_t>(r)].end(),
+                     [&](const Covered& ys) { return f.lit[static_cast<std::size_t>(ys.pixel)]; }))
+      continue;
     for (int c = 0; c < f.area.columns; ++c) {
       if (f.owned[static_cast<std::size_t>(r * f.area.columns + c)]) continue;
       // A cell without a lit pixel is black, whatever its shares.

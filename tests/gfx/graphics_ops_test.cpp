@@ -310,3 +310,22 @@ TEST(GraphicsLine, ReadsAsItsPixels) {
     for (int x = 0; x < 320; ++x) ASSERT_EQ(line[x], platform::getPixel(memory, x, y)) << x << ", " << y;
   }
 }
+
+// A line is blank exactly while none of its pixels is lit: one pixel of
+// any colour at either end or in the middle, on both banks of the memory,
+// makes its own line lit and no other.
+TEST(GraphicsLine, IsBlankUntilOneOfItsPixelsIsLit) {
+  for (const int y : {0, 1, 2, 99, 198, 199})
+    for (const int x : {0, 1, 159, 318, 319})
+      for (const int colour : {1, 2, 3}) {
+        platform::DisplayMemory memory{};
+        for (int line = 0; line < 200; ++line) ASSERT_TRUE(platform::lineBlank(memory, line)) << line;
+        platform::setPixel(memory, x, y, colour);
+        for (int line = 0; line < 200; ++line)
+          ASSERT_EQ(platform::lineBlank(memory, line), line != y) << x << ", " << y << " colour " << colour << ": " << line;
+      }
+  platform::DisplayMemory memory{};
+  for (std::size_t i = 0; i < memory.bytes.size(); ++i) memory.bytes[i] = 0xff;
+  EXPECT_TRUE(platform::lineBlank(memory, -1));
+  EXPECT_TRUE(platform::lineBlank(memory, 200));
+}
