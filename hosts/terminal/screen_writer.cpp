@@ -217,6 +217,9 @@ std::string ScreenWriter::update(const Frame& frame) {
       kinds_ = {};
       latest_ = {};
       std::string().swap(best_.bytes);
+      std::vector<char>().swap(pass_);
+      std::vector<char>().swap(alone_);
+      std::vector<char>().swap(changed_);
       if (wanted_.capacity() > 2 * wanted.size()) wanted_.shrink_to_fit();
     }
     columns_ = frame.columns();
@@ -420,7 +423,7 @@ void ScreenWriter::drawCleared(const std::vector<Look>& wanted, bool byPens, boo
   out_.clear();
   clearAll(wanted);
   if (boxes) clearBoxes(wanted);
-  drawRows(wanted, byPens, true);
+  if (!over_) drawRows(wanted, byPens, true);
 }
 
 // Boxes are cleared by scrolling all their lines out, which takes a
@@ -438,7 +441,7 @@ void ScreenWriter::clearBoxes(const std::vector<Look>& wanted) {
   constexpr std::size_t kMostBoxes = 3;
   struct Box {
     int top, bottom, left, right;
-    std::size_t cells = 0;
+    std::size_t cells = 0, blanks = 0;
     long area() const { return static_cast<long>(bottom - top + 1) * (right - left + 1); }
   };
   std::map<int, Box> around;
@@ -454,6 +457,7 @@ void ScreenWriter::clearBoxes(const std::vector<Look>& wanted) {
       b.left = std::min(b.left, k);
       b.right = std::max(b.right, k);
       ++b.cells;
+      if (isBlank(l)) ++b.blanks;
     }
   }
   std::vector<std::pair<int, Box>> chosen(around.begin(), around.end());
@@ -463,9 +467,28 @@ void ScreenWriter::clearBoxes(const std::vector<Look>& wanted) {
                    [](const auto& a, const auto& b) { return a.second.area() > b.second.area(); });
   // A box of one row is left to the row; one narrower than the screen
   // needs margins.
+  // The boxes are worth clearing where one of them at least puts more
+  // blanks right than it breaks cells that are right already (which are
+  // drawn again); a smaller one over a larger one puts right what the
+  // larger broke. Where none is (a picture's cells, a few colours mixed),
+  // this way gives up at once.
+  const auto breaks = [&](int background, const Box& b) {
+    std::size_t broken = 0;
+    for (int r = b.top; r <= b.bottom; ++r)
+      for (int k = b.left; k <= b.right; ++k) {
+        const Look& l = wanted[index(r, k)];
+        if ((isBlank(l) && !l.reverse && l.background == background) || !alike(l, shownAt(r, k))) continue;
+        ++broken;
+      }
+    return broken;
+  };
   std::erase_if(chosen, [&](const auto& c) {
     return c.second.bottom == c.second.top || ((c.second.left > 0 || c.second.right < columns_ - 1) && !margins_);
   });
+  if (std::none_of(chosen.begin(), chosen.end(), [&](const auto& c) { return breaks(c.first, c.second) <= c.second.blanks; })) {
+    over_ = true;
+    return;
+  }
   // The last box's background is set with the commonest pen of the
   // glyphs on it, which then draws first: one change of pen, not two.
   std::map<std::pair<int, int>, std::size_t> pens;
@@ -511,6 +534,21 @@ bool ScreenWriter::byPensWorthTrying(const std::vector<Look>& wanted) const {
 // first come), each with the blanks between them that its pen can write;
 // what is left, row by row.
 void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens, bool columns) {
+  // The cells that differ, told once for the passes' runs down columns
+  // (each cell drawn is no longer one).
+  if (columns && caps_.lineFeedDown) {
+    changed_.assign(wanted.size(), 0);
+    for (int r = 0; r < rows_; ++r) {
+      if (rowInPlace(r)) continue;
+      for (std::size_t i = index(r, 0); i < index(r, 0) + static_cast<std::size_t>(columns_); ++i)
+        changed_[i] = !alike(wanted[i], shown_[i]);
+    }
+  }
+  drawRowsIn(wanted, byPens, columns);
+  changed_.clear();
+}
+
+void ScreenWriter::drawRowsIn(const std::vector<Look>& wanted, bool byPens, bool columns) {
   if (byPens) {
     std::vector<Pen> pens;
     if (pen_) pens.push_back(*pen_);
@@ -528,7 +566,7 @@ void ScreenWriter::drawRows(const std::vector<Look>& wanted, bool byPens, bool c
       const Pen p = penOf(l);
       auto it = std::find(pens.begin(), pens.end(), p);
       if (it == pens.end()) {
-        if (pens.size() == kMostPens) return drawRows(wanted, false, columns);
+        if (pens.size() == kMostPens) return drawRowsIn(wanted, false, columns);
         it = pens.insert(pens.end(), p);
       }
       owner[i] = static_cast<int>(it - pens.begin());
@@ -606,37 +644,49 @@ void ScreenWriter::drawPass(const std::vector<Look>& wanted, bool columns) {
 // along the rows takes a move of its own, and often a change of pen there
 // and back. A glyph with others of its pen close by in its row is left to
 // the row, which takes it on the way.
-void ScreenWriter::findColumnRuns(const std::vector<Look>& wanted, std::vector<ColumnRun>& runs) const {
-  if (!caps_.lineFeedDown || caps_.cub1.empty()) return;
+void ScreenWriter::findColumnRuns(const std::vector<Look>& wanted, std::vector<ColumnRun>& runs) {
+  if (!caps_.lineFeedDown || caps_.cub1.empty() || changed_.empty()) return;
   constexpr int kNear = 3;
-  const auto differs = [&](int r, int k) {
-    return (pass_.empty() || pass_[index(r, k)] != 0) && !alike(wanted[index(r, k)], shownAt(r, k));
-  };
-  const auto alone = [&](int r, int k) {
-    const Look& l = wanted[index(r, k)];
-    if (rowInPlace(r) || isBlank(l) || !differs(r, k)) return false;
-    for (int j = std::max(0, k - kNear); j <= std::min(columns_ - 1, k + kNear); ++j) {
-      if (j == k || !differs(r, j)) continue;
-      const Look& n = wanted[index(r, j)];
-      if (isBlank(n) ? shownBackground(n) == shownBackground(l)
-                     : n.foreground == l.foreground && n.background == l.background && n.bold == l.bold &&
-                           n.reverse == l.reverse && n.blink == l.blink)
-        return false;
+  // Each cell looked at once: whether it is to be drawn in this pass, and
+  // then whether it stands alone in its row.
+  std::vector<char>& alone = alone_;
+  alone.assign(wanted.size(), 0);
+  std::vector<char> drawn(static_cast<std::size_t>(columns_));
+  for (int r = 0; r < rows_; ++r) {
+    if (rowInPlace(r)) continue;
+    bool any = false;
+    for (int k = 0; k < columns_; ++k) {
+      const std::size_t i = index(r, k);
+      drawn[static_cast<std::size_t>(k)] = (pass_.empty() || pass_[i] != 0) && changed_[i] != 0;
+      any = any || drawn[static_cast<std::size_t>(k)];
     }
-    return true;
-  };
+    if (!any) continue;
+    for (int k = 0; k + 1 < columns_; ++k) {
+      const Look& l = wanted[index(r, k)];
+      if (!drawn[static_cast<std::size_t>(k)] || isBlank(l)) continue;
+      bool single = true;
+      for (int j = std::max(0, k - kNear); single && j <= std::min(columns_ - 1, k + kNear); ++j) {
+        if (j == k || !drawn[static_cast<std::size_t>(j)]) continue;
+        const Look& n = wanted[index(r, j)];
+        single = !(isBlank(n) ? shownBackground(n) == shownBackground(l)
+                              : n.foreground == l.foreground && n.background == l.background && n.bold == l.bold &&
+                                    n.reverse == l.reverse && n.blink == l.blink);
+      }
+      alone[index(r, k)] = single;
+    }
+  }
   const auto penOf = [](const Look& l) { return Pen{l.foreground, l.background, l.bold, l.reverse, l.blink}; };
   // The last column is left to the rows: writing it leaves the cursor
   // waiting to wrap.
   for (int k = 0; k + 1 < columns_; ++k) {
     for (int r = 0; r < rows_;) {
-      if (!alone(r, k)) {
+      if (!alone[index(r, k)]) {
         ++r;
         continue;
       }
       const Pen pen = penOf(wanted[index(r, k)]);
       int end = r + 1;
-      while (end < rows_ && alone(end, k) && penOf(wanted[index(end, k)]) == pen) ++end;
+      while (end < rows_ && alone[index(end, k)] && penOf(wanted[index(end, k)]) == pen) ++end;
       if (end - r >= 2) runs.push_back({r, end - 1, k});
       r = end;
     }
@@ -648,6 +698,7 @@ void ScreenWriter::draw(const std::vector<Look>& wanted, std::optional<Scroll> s
                         bool byPens, bool boxes) {
   out_.clear();
   if (boxes) clearBoxes(wanted);
+  if (over_) return;
   if (scroll) applyScroll(*scroll, fill);
   drawRows(wanted, byPens, byPens || boxes);
   endRegion();
@@ -1094,7 +1145,11 @@ void ScreenWriter::erased(int row, int from, int to) {
   show(row, from, Look{U' ', -1, background, false, false, false});
   std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(index(row, from)) + 1,
             shown_.begin() + static_cast<std::ptrdiff_t>(index(row, to)), shownAt(row, from));
+  if (!changed_.empty())
+    for (std::size_t i = index(row, from); i < index(row, to); ++i) noteShown(i);
 }
+
+void ScreenWriter::noteShown(std::size_t cell) { changed_[cell] = !alike(wanted_[cell], shown_[cell]); }
 
 void ScreenWriter::moveTo(int row, int column) {
   if (cursor_ && cursor_->row == row && cursor_->column == column) return;

@@ -111,12 +111,13 @@ class ScreenWriter {
   // `columns`: glyphs standing alone one under the other drawn down their
   // column first.
   void drawRows(const std::vector<Look>& wanted, bool byPens, bool columns);
+  void drawRowsIn(const std::vector<Look>& wanted, bool byPens, bool columns);
   void drawPass(const std::vector<Look>& wanted, bool columns);
   // A run of glyphs down a column, rows `top` to `bottom`.
   struct ColumnRun {
     int top = 0, bottom = 0, column = 0;
   };
-  void findColumnRuns(const std::vector<Look>& wanted, std::vector<ColumnRun>& runs) const;
+  void findColumnRuns(const std::vector<Look>& wanted, std::vector<ColumnRun>& runs);
   bool byPensWorthTrying(const std::vector<Look>& wanted) const;
   std::string keepBest();
   void startTrying();
@@ -174,12 +175,15 @@ class ScreenWriter {
   void put(int row, int column, const Look& look);
   bool pushIntoLastCell(int row, const Look& look);
   void erased(int row, int from, int to);
+  // While rows are drawn: whether the cell still differs from the one wanted.
+  void noteShown(std::size_t cell);
   // Sets a cell as the terminal shows it; while ways are tried, the row it
   // stands in is kept as it was, to be put back.
   void show(int row, int column, const Look& look) {
     saveCells(row);
     if (asWanted_[static_cast<std::size_t>(row)]) fillIn(row);
     shown_[index(row, column)] = look;
+    if (!changed_.empty()) noteShown(index(row, column));
     shownKind_[static_cast<std::size_t>(row)] = kNoKind;
     shownHash_[static_cast<std::size_t>(row)] = kStaleRow;
   }
@@ -233,6 +237,9 @@ class ScreenWriter {
   Repeats repeats_ = Repeats::None;
   std::string penScratch_, penScratch2_, moveScratch_;
   std::vector<ColumnRun> runs_;
+  std::vector<char> alone_;
+  // While rows are drawn: the cells still to be drawn (empty: not kept).
+  std::vector<char> changed_;
   // Each change of pen worked out, by the pen it starts from, the one
   // wanted and whether the reverse may stand for it: the bytes, and the
   // pen they leave.
