@@ -33,14 +33,15 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
   // which nothing would switch back.
   // The host reads the keyboard itself; ncurses must not look at it.
   typeahead(-1);
-  curs_set(0);
   // ncurses keeps its start-up output (the alternate screen, the character
   // sets, the margins, an attribute reset) in a buffer of its own, which
-  // curs_set flushes only where the terminal can hide the cursor. The
-  // writer writes past that buffer: left there, the start-up would go out
-  // with the first bell, in the middle of the run, and undo what the frames
-  // had set. A delay of nothing sends no padding and flushes the buffer.
-  delay_output(0);
+  // curs_set flushes where the terminal can hide the cursor. The writer
+  // writes past that buffer: left there, the start-up would go out with
+  // the first bell, in the middle of the run, and undo what the frames had
+  // set. Elsewhere a delay of nothing sends no padding and flushes the
+  // buffer; it is not asked for where curs_set flushed, as it sleeps (a
+  // fifth of a millisecond before the first frame).
+  if (curs_set(0) == ERR) delay_output(0);
   // The colours are the writer's business; ncurses' own colour pairs (and
   // the resets they bring) are never started.
   colours_ = tigetnum("colors");
