@@ -230,11 +230,16 @@ std::string ScreenWriter::update(const Frame& frame) {
     shownHash_.assign(static_cast<std::size_t>(rows_), kStaleRow);
     asWanted_.assign(static_cast<std::size_t>(rows_), 0);
     known_ = true;
-    if (!byPensWorthTrying(wanted)) {
-      drawCleared(wanted, false);
-      return std::move(out_);
-    }
+    // The screen cleared and drawn row by row, which is all a short frame
+    // (a picture's first) needs; where that is long, the ways pen by pen
+    // and with boxes cleared are tried beside it, each from the same start
+    // (a cleared screen leaves nothing of the way before but the modes).
     const Modes start{pen_, cursor_, regionSet_};
+    drawCleared(wanted, false);
+    if (out_.size() <= kLeastForPens || !byPensWorthTrying(wanted)) return std::move(out_);
+    pen_ = start.pen;
+    cursor_ = start.cursor;
+    regionSet_ = start.regionSet;
     startTrying();
     for (const bool boxes : {false, true}) {
       if (boxes && !boxesUsable()) continue;
@@ -714,9 +719,17 @@ void ScreenWriter::clearAll(const std::vector<Look>& wanted) {
       for (int k = 0; k < columns_; ++k) show(r, k, Look{});
     return;
   }
-  std::map<int, int> counts;
-  for (const Look& l : wanted)
-    if (isBlank(l) && !l.reverse) ++counts[l.background];
+  // A screen holds blanks of a few backgrounds: counted in a short list,
+  // the lowest colour first among those as common.
+  std::vector<std::pair<int, int>>& counts = blankCounts_;
+  counts.clear();
+  for (const Look& l : wanted) {
+    if (!isBlank(l) || l.reverse) continue;
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == l.background; });
+    if (it == counts.end()) it = counts.insert(counts.end(), {l.background, 0});
+    ++it->second;
+  }
+  std::sort(counts.begin(), counts.end());
   int background = -1;
   int most = 0;
   for (const auto& [colour, n] : counts)

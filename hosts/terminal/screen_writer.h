@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,7 @@ class ScreenWriter {
   std::string penScratch_, penScratch2_, moveScratch_;
   std::vector<ColumnRun> runs_;
   std::vector<char> alone_;
+  std::vector<std::pair<int, int>> blankCounts_;
   // While rows are drawn: the cells still to be drawn (empty: not kept).
   std::vector<char> changed_;
   // Each change of pen worked out, by the pen it starts from, the one
