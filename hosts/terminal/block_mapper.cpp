@@ -29,6 +29,7 @@ std::vector<std::vector<Covered>> coverage(int cells, int pixels) {
   const Weight pixelLength = 8 * static_cast<Weight>(cells);
   for (int i = 0; i < cells; ++i) {
     const Weight start = static_cast<Weight>(i) * 8 * pixels, end = start + 8 * static_cast<Weight>(pixels);
+    spans[static_cast<std::size_t>(i)].reserve(static_cast<std::size_t>(pixels / cells + 2));
     for (Weight p = start / pixelLength; p * pixelLength < end; ++p) {
       Covered c;
       c.pixel = static_cast<int>(p);
@@ -312,7 +313,7 @@ void placeGraphicsText(Mapping& f, const DisplayMemory& memory) {
     for (int k = 1; k <= kGraphicsTextColumns; ++k) {
       bool blank = true;
       for (int y = (row - 1) * 8; y < row * 8 && blank; ++y)
-        for (int x = (k - 1) * 8; x < k * 8; ++x) blank = blank && f.pixel(x, y) == 0;
+        for (int x = (k - 1) * 8; x < k * 8 && blank; ++x) blank = f.pixel(x, y) == 0;
       line[static_cast<std::size_t>(k)] = blank ? CellText{CellText::Blank, 0, {}} : readText(memory, row, k);
     }
     for (int k = 1; k <= kGraphicsTextColumns;) {
