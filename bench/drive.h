@@ -26,6 +26,10 @@ bool anyGlyph(const e2e::Terminal& t);
 // that first put a glyph on the screen.
 double firstFrame(e2e::Terminal& t, double spawned);
 
+// How a pager is started on `text`: UTF-8, and nothing from the user's
+// settings.
+e2e::TerminalOptions pagerOptions(const Pager& pager, const TerminalSetup& setup, const std::filesystem::path& text);
+
 // `down` pressed kSlowKeys times, one every kSlowInterval, while the
 // terminal takes in `rate` bytes a second; then the output is let drain.
 // `newest` says whether the final screen is where the keys led.

@@ -147,6 +147,18 @@ struct PeerRun {
 };
 PeerRun measurePager(const Pager& pager, const TerminalSetup& setup);
 
+// The start to the first frame, the median of kStartRounds each: RUNA and
+// its naive build on a terminal that answers and on one that does not,
+// and each pager (NAN where it is not installed), the starts taken in
+// turns.
+inline constexpr int kStartRounds = 15;
+struct Starts {
+  double host = NAN, hostSilent = NAN, naive = NAN, naiveSilent = NAN;
+  std::vector<double> pagers;
+};
+Starts measureStarts(const std::filesystem::path& host, const std::filesystem::path& naive,
+                     const std::vector<Pager>& pagers, const TerminalSetup& setup);
+
 // The text of a topic as a text file (UTF-8, one line a line, trailing
 // blanks dropped), from the data files in `data`; its lines are returned.
 std::vector<std::string> writeTopicText(const std::filesystem::path& data, int topic,

@@ -23,17 +23,6 @@ namespace fs = std::filesystem;
 using e2e::Terminal;
 using e2e::TerminalOptions;
 
-TerminalOptions pagerOptions(const Pager& pager, const TerminalSetup& setup, const fs::path& text) {
-  TerminalOptions options;
-  options.program = pager.program;
-  options.type = setup.type;
-  options.withData = false;
-  options.arguments = {text.string()};
-  // UTF-8 text, as the program shows it; no history file, no settings
-  // from the user's environment.
-  options.environment = {"LC_ALL=C.UTF-8", "LESSHISTFILE=-", "LESS=", "LESSOPEN=", "LESSCLOSE=", "MOST_INITFILE="};
-  return options;
-}
 
 // The pager started on `text` in a terminal whose directory already holds it.
 struct Opened {
@@ -54,6 +43,18 @@ Opened openText(const Pager& pager, const TerminalSetup& setup, const fs::path& 
 }
 
 }  // namespace
+
+TerminalOptions pagerOptions(const Pager& pager, const TerminalSetup& setup, const fs::path& text) {
+  TerminalOptions options;
+  options.program = pager.program;
+  options.type = setup.type;
+  options.withData = false;
+  options.arguments = {text.string()};
+  // UTF-8 text, as the program shows it; no history file, no settings
+  // from the user's environment.
+  options.environment = {"LC_ALL=C.UTF-8", "LESSHISTFILE=-", "LESS=", "LESSOPEN=", "LESSCLOSE=", "MOST_INITFILE="};
+  return options;
+}
 
 std::vector<std::string> writeTopicText(const fs::path& data, int topic, const fs::path& file) {
   auto read = [](const fs::path& path) {
@@ -139,14 +140,6 @@ PeerRun measurePager(const Pager& pager, const TerminalSetup& setup) {
     t.send("q");
     t.waitExit(5);
   }
-
-  std::vector<double> starts;
-  for (int i = 0; i < 7; ++i) {
-    const double began = e2e::seconds();
-    Terminal t(pagerOptions(pager, setup, text));
-    starts.push_back(firstFrame(t, began));
-  }
-  run.startToFirstFrame = median(starts);
 
   {
     Opened o = openText(pager, setup, text, lines.front());

@@ -106,11 +106,21 @@ int main(int argc, char** argv) {
   std::printf("\nmeasuring: the program in the terminal, its naive build, the headless host, the mapper...\n\n");
   std::fflush(stdout);
 
-  const TerminalRun host = measureTerminal(runatest::built("runa"), setup, true);
-  const TerminalRun naive = measureTerminal(runatest::built("runa-naive"), setup, false);
+  TerminalRun host = measureTerminal(runatest::built("runa"), setup, true);
+  TerminalRun naive = measureTerminal(runatest::built("runa-naive"), setup, false);
   const std::vector<RepeatRun> repeats = measureRepeats(runatest::built("runa"), setup);
-  const PeerRun less = measurePager(lessPager(), setup);
-  const PeerRun most = measurePager(mostPager(), setup);
+  PeerRun less = measurePager(lessPager(), setup);
+  PeerRun most = measurePager(mostPager(), setup);
+  {
+    const Starts starts =
+        measureStarts(runatest::built("runa"), runatest::built("runa-naive"), {lessPager(), mostPager()}, setup);
+    host.startToFirstFrame = starts.host;
+    host.silentFirstFrame = starts.hostSilent;
+    naive.startToFirstFrame = starts.naive;
+    naive.silentFirstFrame = starts.naiveSilent;
+    less.startToFirstFrame = starts.pagers[0];
+    most.startToFirstFrame = starts.pagers[1];
+  }
   const HeadlessFigures headless = measureHeadless(runatest::dataDir());
   const SearchFigures searching = measureSearch(runatest::dataDir());
   const ImageFigures images = runCompanion("runabench-images");
@@ -263,7 +273,7 @@ int main(int argc, char** argv) {
         most.resize.bytes(), 0, 1, "", "at most 2800");
     row("resize 80 x 25 -> 120 x 40, ms", host.resize.seconds(), naive.resize.seconds(), less.resize.seconds(),
         most.resize.seconds(), 2, 1e3, " ms", "");
-    row("start to first frame (median of 7), ms", host.startToFirstFrame, naive.startToFirstFrame,
+    row("start to first frame (median of " + std::to_string(kStartRounds) + ", in turns), ms", host.startToFirstFrame, naive.startToFirstFrame,
         less.startToFirstFrame, most.startToFirstFrame, 2, 1e3, " ms", "no later than less");
     row("start to first frame, terminal silent, ms", host.silentFirstFrame, naive.silentFirstFrame,
         less.startToFirstFrame, most.startToFirstFrame, 2, 1e3, " ms", "no later than less");
@@ -292,8 +302,10 @@ int main(int argc, char** argv) {
     t.notes.push_back("The pagers are started on each topic's text (UTF-8, trailing blanks dropped); one line down is "
                       "measured on the same lines for all (a line as it comes in at the bottom of each one's window), "
                       "an opening from the pager's start to its first screen, quiet, RUNA's from the Enter in the "
-                      "menu. Resident memory is the kernel's count (ru_maxrss, VmHWM, VmRSS), shared libraries "
-                      "included.");
+                      "menu. The starts are taken in turns (RUNA, the pagers, RUNA on a silent terminal, the naive build "
+                      "on both), each from the pseudo-terminal's making to the first frame, in a directory that "
+                      "holds what the program reads already (RUNA's data files, the pagers' text). Resident "
+                      "memory is the kernel's count (ru_maxrss, VmHWM, VmRSS), shared libraries included.");
     t.notes.push_back("The slow line: from the first Down until the output has drained; the terminal takes in "
                       "the bytes in packets of 64 at the rate given.");
     tables.push_back(t);

@@ -292,24 +292,6 @@ TerminalRun measureTerminal(const std::filesystem::path& program, const Terminal
   measureKittyEsc(program, setup, run);
   if (slow) measureSlowLine(program, setup, run);
 
-  // The start, a few times: one start alone says little on a busy machine.
-  // The program is stopped as soon as its first frame is in. The terminal
-  // is a scripted one, which (unlike libvterm) does not show the image
-  // query's text as if it were a frame; it answers as a plain terminal
-  // does, or not at all.
-  const auto starts = [&](const e2e::Profile& profile) {
-    std::vector<double> times;
-    for (int i = 0; i < 7; ++i) {
-      TerminalOptions scripted = options;
-      const auto received = e2e::script(scripted, profile);
-      const double began = e2e::seconds();
-      Terminal again(scripted);
-      times.push_back(firstFrame(again, began));
-    }
-    return median(times);
-  };
-  run.startToFirstFrame = starts(e2e::plainTerminal());
-  run.silentFirstFrame = starts(e2e::silentTerminal());
   return run;
 }
 
