@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "pc/cp866.h"
 #include "pc/graphics.h"
@@ -238,6 +239,9 @@ struct Mapping {
   // Lines with a pixel lit: most of a picture's first frames are black,
   // and black lines are neither unpacked nor looked at.
   std::array<bool, kHeight> lit{};
+  // Of a lit line, its first and last lit pixel: the cells beside them
+  // are black.
+  std::array<std::pair<int, int>, kHeight> span{};
   static constexpr std::uint8_t kShownAsText = 4;
   std::uint8_t& pixel(int x, int y) { return pixels[static_cast<std::size_t>(y * kWidth + x)]; }
   void set(int column, int row, Cell cell) {
@@ -364,7 +368,13 @@ Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   f.pixels.resize(static_cast<std::size_t>(kWidth * kHeight));
   for (int y = 0; y < kHeight; ++y) {
     f.lit[static_cast<std::size_t>(y)] = !lineBlank(memory, y);
-    if (f.lit[static_cast<std::size_t>(y)]) getLine(memory, y, &f.pixel(0, y));
+    if (!f.lit[static_cast<std::size_t>(y)]) continue;
+    std::uint8_t* line = &f.pixel(0, y);
+    getLine(memory, y, line);
+    int first = 0, last = kWidth - 1;
+    while (first < last && line[first] == 0) ++first;
+    while (last > first && line[last] == 0) --last;
+    f.span[static_cast<std::size_t>(y)] = {first, last};
   }
   placeGraphicsText(f, memory);
 
@@ -372,10 +382,16 @@ Frame mapGraphics(const DisplayMemory& memory, int columns, int rows) {
   const auto down = coverage(f.area.rows, kHeight);
   const auto list = patterns(f.area.eighths);
   for (int r = 0; r < f.area.rows; ++r) {
-    if (std::none_of(down[static_cast<std::size_t>(r)].begin(), down[static_cast<std::size_t>(r)].end(),
-                     [&](const Covered& ys) { return f.lit[static_cast<std::size_t>(ys.pixel)]; }))
-      continue;
+    int litFrom = kWidth, litTo = -1;
+    for (const Covered& ys : down[static_cast<std::size_t>(r)]) {
+      if (!f.lit[static_cast<std::size_t>(ys.pixel)]) continue;
+      litFrom = std::min(litFrom, f.span[static_cast<std::size_t>(ys.pixel)].first);
+      litTo = std::max(litTo, f.span[static_cast<std::size_t>(ys.pixel)].second);
+    }
+    if (litTo < 0) continue;
     for (int c = 0; c < f.area.columns; ++c) {
+      const auto& xs = across[static_cast<std::size_t>(c)];
+      if (xs.empty() || xs.back().pixel < litFrom || xs.front().pixel > litTo) continue;
       if (f.owned[static_cast<std::size_t>(r * f.area.columns + c)]) continue;
       // A cell without a lit pixel is black, whatever its shares.
       bool anyLit = false;

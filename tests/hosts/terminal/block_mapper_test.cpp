@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/procedures.h"
 #include "app/state.h"
@@ -170,6 +172,28 @@ TEST_F(Mapper, ALonePixelLightsThePartOfTheCellItsCentreFallsIn) {
             ASSERT_EQ(other, (Cell{U' ', 0, 0})) << columns << "x" << rows << " pixel " << x << "," << y;
           }
       }
+  }
+}
+
+// Pixels at the ends of a line and in the corners, alone or together on
+// one line, each show, whatever else is lit in the rows of cells they
+// share.
+TEST_F(Mapper, PixelsAtTheEdgesOfTheScreenShow) {
+  const std::vector<std::vector<std::pair<int, int>>> cases = {
+      {{0, 0}}, {{319, 0}}, {{0, 199}}, {{319, 199}}, {{0, 100}, {319, 100}}, {{0, 7}, {319, 0}},
+      {{160, 96}, {0, 99}, {319, 103}}, {{1, 1}, {318, 198}}};
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{240, 75}}) {
+    const auto area = platform::terminal::pictureArea(columns, rows);
+    for (const auto& pixels : cases) {
+      screengraphics();
+      for (const auto& [x, y] : pixels) light(x, y, 2);
+      const Frame f = mapGraphics(pc.memory, columns, rows);
+      for (const auto& [x, y] : pixels) {
+        const auto p = placeOf(area, x, y);
+        const std::uint64_t want = area.eighths ? p.bit : quadrantOf(p.bit);
+        ASSERT_EQ(litParts(f.at(p.column, p.row)) & want, want) << columns << "x" << rows << " pixel " << x << "," << y;
+      }
+    }
   }
 }
 
