@@ -1,6 +1,8 @@
 #include <algorithm>
-#include <unordered_map>
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
 
 #include "cp866_font.h"
 #include "pc/display_memory.h"
@@ -15,15 +17,38 @@ std::uint64_t packed(const std::array<std::uint8_t, 8>& rows) {
   return bits;
 }
 
-// Every non-blank glyph with the bytes that draw it, in code order.
-const std::unordered_map<std::uint64_t, std::vector<std::uint8_t>>& glyphIndex() {
+// Every non-blank glyph's pixels beside the byte that draws it, ordered by
+// the pixels and then the byte: the bytes of one glyph stand together, in
+// code order. Built at the first look, in one block (a map of the 256
+// took a tenth of the terminal program's work before its first frame).
+struct GlyphIndex {
+  std::array<std::uint64_t, 256> bits{};
+  std::array<std::uint8_t, 256> codes{};
+  std::size_t size = 0;
+
+  std::span<const std::uint8_t> find(std::uint64_t lit) const {
+    const auto end = bits.begin() + static_cast<std::ptrdiff_t>(size);
+    const auto [from, to] = std::equal_range(bits.begin(), end, lit);
+    return {codes.data() + (from - bits.begin()), static_cast<std::size_t>(to - from)};
+  }
+};
+
+const GlyphIndex& glyphIndex() {
   static const auto index = [] {
-    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> map;
+    std::array<std::pair<std::uint64_t, std::uint8_t>, 256> glyphs{};
+    std::size_t n = 0;
     for (int code = 0; code < 256; ++code) {
       const auto bits = packed(font8x8::kGlyphs[static_cast<std::size_t>(code)]);
-      if (bits != 0) map[bits].push_back(static_cast<std::uint8_t>(code));
+      if (bits != 0) glyphs[n++] = {bits, static_cast<std::uint8_t>(code)};
     }
-    return map;
+    std::sort(glyphs.begin(), glyphs.begin() + static_cast<std::ptrdiff_t>(n));
+    GlyphIndex built;
+    built.size = n;
+    for (std::size_t i = 0; i < n; ++i) {
+      built.bits[i] = glyphs[i].first;
+      built.codes[i] = glyphs[i].second;
+    }
+    return built;
   }();
   return index;
 }
@@ -53,9 +78,9 @@ CellGlyph readCell(const DisplayMemory& memory, int row, int column) {
   for (int c = 1; c < 4; ++c) {
     const auto lit = bits[static_cast<std::size_t>(c)];
     if (lit == 0) continue;
-    const auto found = index.find(lit);
-    if (found == index.end()) continue;
-    return {true, (lit | bits[0]) == ~std::uint64_t{0}, c, found->second};
+    const auto codes = index.find(lit);
+    if (codes.empty()) continue;
+    return {true, (lit | bits[0]) == ~std::uint64_t{0}, c, codes};
   }
   return {};
 }
