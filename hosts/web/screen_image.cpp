@@ -40,22 +40,24 @@ void drawText(const DisplayMemory& memory, bool blinkOn, std::span<std::uint8_t>
     }
 }
 
-// Each pixel of the graphics screen as two by two of the image's.
+// Each pixel of the graphics screen as two by two of the image's: the two
+// side by side stored at once, the line under them copied whole. The
+// opening picture's first frame is drawn so, in code not yet compiled for
+// speed: a store per image pixel took it twice as long.
 void drawGraphics(const DisplayMemory& memory, std::span<std::uint8_t> rgba) {
-  std::array<Pixel, 4> colours{};
-  for (int c = 0; c < 4; ++c) colours[static_cast<std::size_t>(c)] = pixelOf(pcColourRgb(cgaPcColour(c)));
+  using Pair = std::array<std::uint8_t, 8>;
+  std::array<Pair, 4> pairs{};
+  for (std::size_t c = 0; c < pairs.size(); ++c) {
+    const Pixel pixel = pixelOf(pcColourRgb(cgaPcColour(static_cast<int>(c))));
+    std::memcpy(pairs[c].data(), pixel.data(), pixel.size());
+    std::memcpy(pairs[c].data() + pixel.size(), pixel.data(), pixel.size());
+  }
   std::array<std::uint8_t, kGraphicsWidth> line{};
   for (int y = 0; y < kGraphicsHeight; ++y) {
     getLine(memory, y, line.data());
     std::uint8_t* top = rgba.data() + static_cast<std::size_t>(2 * y) * kRowBytes;
-    std::uint8_t* bottom = top + kRowBytes;
-    for (std::size_t x = 0; x < line.size(); ++x) {
-      const Pixel& pixel = colours[line[x] & 3];
-      put(top + 8 * x, pixel);
-      put(top + 8 * x + 4, pixel);
-      put(bottom + 8 * x, pixel);
-      put(bottom + 8 * x + 4, pixel);
-    }
+    for (std::size_t x = 0; x < line.size(); ++x) std::memcpy(top + 8 * x, pairs[line[x] & 3].data(), sizeof(Pair));
+    std::memcpy(top + kRowBytes, top, kRowBytes);
   }
 }
 

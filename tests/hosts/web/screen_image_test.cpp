@@ -141,4 +141,19 @@ TEST(ScreenImage, GraphicsPixelsAreDoubledInTheDefaultPalette) {
   EXPECT_EQ(image.at(320, 201), kPc[0]);
 }
 
+// Every image pixel, against the graphics pixel it doubles: a pattern in
+// which each line and each pair of neighbours differ.
+TEST(ScreenImage, EveryGraphicsPixelIsTwoByTwoOfItsColour) {
+  DisplayMemory m;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) platform::setPixel(m, x, y, (x * 7 + y * 3 + x / 5) & 3);
+  const Image image = drawn(m, Mode::Graphics);
+  constexpr std::array<std::uint32_t, 4> kCga = {kPc[0], kPc[11], kPc[13], kPc[15]};
+  int wrong = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (image.at(x, y) != kCga[static_cast<std::size_t>(platform::getPixel(m, x / 2, y / 2))]) ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
