@@ -261,6 +261,7 @@ window.runaBoot = (() => {
     facts,
     program,
     glue,
+    firstFrame,
     data: fetchData(),
     fetchData,
     failed,

@@ -44,15 +44,28 @@ export class Disk {
 
   // Once every data file of the run has come (or failed to).
   allArrived() {
-    return Promise.all(this.arrivals.values()).then(() => this.directory);
+    return Promise.all(this.arrivals.values()).then(() => {
+      this.standardStreams();
+      return this.directory;
+    });
   }
 
   remove(name) {
     if (this.FS.analyzePath(this.path(name)).exists) this.FS.unlink(this.path(name));
   }
 
+  // The program's standard streams, which the glue is told to leave for
+  // later (the program reads and writes none of them, and the opening
+  // picture comes sooner without): set up once the first frame is out, and
+  // at the latest before the program or the search opens its first file,
+  // so that they are 0, 1 and 2 as ever.
+  standardStreams() {
+    if (!this.FS.init.initialized) this.FS.init();
+  }
+
   // Before the program opens a file; the run-time error that stops it, or 0.
   async opening(name, appending) {
+    this.standardStreams();
     if (appending) return this.openLog();
     const arrival = this.arrivals.get(name);
     if (arrival) {

@@ -165,6 +165,8 @@ async function start() {
   const createRuna = await boot.glue;
   runa = await createRuna({
     page,
+    // The standard streams are the disk's to set up, later (disk.js).
+    noFSInit: true,
     instantiateWasm(imports, receive) {
       // A program that did not come is the loader's to say.
       boot.program
@@ -181,6 +183,7 @@ async function start() {
   wanted = addressed() || wanted;
   if (wanted) document.body.dataset.route = 'going';
   disk = new Disk(runa.FS, DIR, { facts, notices, link: $('log-link'), box: $('log') });
+  boot.firstFrame.then(() => setTimeout(() => disk.standardStreams(), 0));
   await run(boot.data);
 }
 
