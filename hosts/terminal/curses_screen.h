@@ -46,6 +46,9 @@ class CursesScreen {
   // then the runs it repeats right.
   bool promisesRepeats() const { return promisesRepeats_; }
   void useRepeats(Repeats reach) { writer_->useRepeats(reach); }
+  // Whether the terminal's erases fill with the colour in force, as its
+  // entry may promise.
+  void useBackgroundErase(bool fills) { writer_->useBackgroundErase(fills); }
   // Sets the terminal's modes that the screen runs in again (a shell may
   // have set its own while the program was stopped).
   void resumeModes();

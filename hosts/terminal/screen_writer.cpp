@@ -103,7 +103,7 @@ Look lookOf(const Cell& cell, ColourDepth depth) {
 
 bool lookAlike(const Look& a, const Look& b) { return alike(a, b); }
 
-ScreenWriter::ScreenWriter(Capabilities capabilities) : caps_(std::move(capabilities)) {
+ScreenWriter::ScreenWriter(Capabilities capabilities) : caps_(std::move(capabilities)), entryBce_(caps_.bce) {
   repUsable_ = !caps_.rep.empty() && !repTail(2).empty();
   for (int fg = 0; fg < 16; ++fg)
     for (int bg = 0; bg < 16; ++bg) {
@@ -177,6 +177,26 @@ void ScreenWriter::forget() {
   pen_.reset();
   cursor_.reset();
   regionSet_ = true;
+}
+
+void ScreenWriter::useBackgroundErase(bool fills) {
+  const bool before = caps_.bce;
+  caps_.bce = fills && entryBce_;
+  if (!before || caps_.bce || !known_) return;
+  // Which blanks in colour were erased and which written is not kept: all
+  // of them are drawn again, once.
+  for (int r = 0; r < rows_; ++r) {
+    bool changed = false;
+    for (int k = 0; k < columns_; ++k) {
+      Look& l = shown_[index(r, k)];
+      if (!isBlank(l) || l.reverse || l.background < 0) continue;
+      l = Look{};
+      changed = true;
+    }
+    if (!changed) continue;
+    shownKind_[static_cast<std::size_t>(r)] = kNoKind;
+    shownHash_[static_cast<std::size_t>(r)] = kStaleRow;
+  }
 }
 
 std::string ScreenWriter::update(const Frame& frame) {

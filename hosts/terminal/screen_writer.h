@@ -38,6 +38,11 @@ class ScreenWriter {
   // Which runs the terminal has been seen to repeat right (REP): until
   // it has been, none are repeated, whatever its terminfo entry says.
   void useRepeats(Repeats reach) { repeats_ = reach; }
+  // Whether the terminal's erases fill with the colour in force, where its
+  // terminfo entry says they do: they are taken to until the terminal is
+  // found not to. From then on blanks in colour are written as spaces, and
+  // those that erases drew so far are drawn again by the next update.
+  void useBackgroundErase(bool fills);
 
   // A cell as the terminal shows it: a glyph in the terminal's colours
   // and attributes (glyph 0: not known).
@@ -231,6 +236,9 @@ class ScreenWriter {
   };
 
   Capabilities caps_;
+  // The terminfo entry's word on erasing in colour (caps_.bce is the
+  // writer's, which the terminal may have been found to belie).
+  bool entryBce_ = false;
   Formatted cup_{caps_.cup}, hpa_{caps_.hpa}, cuf_{caps_.cuf}, csr_{caps_.csr}, indn_{caps_.indn}, rin_{caps_.rin},
       ech_{caps_.ech}, setaf_{caps_.setaf}, setab_{caps_.setab}, ich_{caps_.ich};
   std::unordered_map<int, std::string> repTails_;

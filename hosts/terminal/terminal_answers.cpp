@@ -43,6 +43,12 @@ bool TerminalAnswers::take(std::string_view sequence) {
 }
 
 bool TerminalAnswers::takeControl(std::string_view parameters, char final) {
+  if (parameters.starts_with('>') && final == 'c') {
+    const int kind = number(split(parameters.substr(1), ';').front());
+    if (kind < 0) return false;
+    answers_.terminalKind = kind;
+    return true;
+  }
   if (parameters.starts_with('?')) {
     const std::string_view fields = parameters.substr(1);
     if (final == 'u') {
@@ -110,6 +116,7 @@ std::string startQueriesFor(std::string_view terminalType, int colours, std::str
     leaveOut(kCellSizeQuery);
     leaveOut(kKeyboardFlagsQuery);
     leaveOut(kMarginsQuery);
+    leaveOut(kKindQuery);
     return queries;
   }
   return std::string(repeatProbe) + queries;

@@ -13,7 +13,8 @@ namespace platform::terminal {
 
 // Sent once at start, in this order: the kitty graphics query, the size of a
 // cell in pixels, the keyboard protocol's flags, the mode of left and right
-// margins (VT420's DECLRMM, asked by DECRQM), a status report, the device
+// margins (VT420's DECLRMM, asked by DECRQM), a status report, the
+// secondary device attributes (what kind of terminal it is), the device
 // attributes. Every terminal answers the device attributes, and answers in
 // the order asked, so once that answer is in nothing more is coming: a
 // terminal that answered it but not the kitty query does not show kitty
@@ -24,13 +25,16 @@ inline constexpr std::string_view kStartQueries =
     "\x1b[?u"
     "\x1b[?69$p"
     "\x1b[5n"
+    "\x1b[>c"
     "\x1b[c";
 // Those of them that not every terminal is asked.
 inline constexpr std::string_view kKittyGraphicsQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 inline constexpr std::string_view kMarginsQuery = "\x1b[?69$p";
+inline constexpr std::string_view kKindQuery = "\x1b[>c";
 static_assert(kStartQueries.find(kKittyGraphicsQuery) != std::string_view::npos &&
+              kStartQueries.find(kKindQuery) != std::string_view::npos &&
               kStartQueries.find(kCellSizeQuery) != std::string_view::npos &&
               kStartQueries.find(kKeyboardFlagsQuery) != std::string_view::npos &&
               kStartQueries.find(kMarginsQuery) != std::string_view::npos);
@@ -46,7 +50,8 @@ inline constexpr std::string_view kMarginsOn = "\x1b[?69h", kMarginsOff = "\x1b[
 // console) or a terminal without colours (a VT100 or VT220, a monochrome
 // xterm) is no graphical terminal of today: it shows no images and speaks
 // none of kitty's protocols, and a console or a real VT may print what it
-// does not know. It is asked only for its status and its attributes.
+// does not know. It is asked only for its status and its attributes (not
+// what kind it is, which only terminals of today tell).
 // `repeatProbe`, where the host would use repeats, goes first to any
 // terminal but those.
 std::string startQueriesFor(std::string_view terminalType, int colours, std::string_view repeatProbe = {});
@@ -80,6 +85,9 @@ struct ImageAnswers {
   // The mode of left and right margins as the terminal reported it: 0 not
   // known to it, 1 set, 2 reset, 3 set for good, 4 reset for good.
   std::optional<int> marginsMode;
+  // The kind of terminal, the first number of its secondary device
+  // attributes (ESC [ > kind ; version ; 0 c), when it gave them.
+  std::optional<int> terminalKind;
 };
 
 // Asks where the cursor stands once it has been sent as far right and down

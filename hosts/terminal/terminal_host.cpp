@@ -17,6 +17,7 @@
 #include "pc/local_time.h"
 #include "hosts/terminal/lp_printer.h"
 #include "pc/run_error.h"
+#include "hosts/terminal/background_erase.h"
 #include "hosts/terminal/block_mapper.h"
 #include "hosts/terminal/frame.h"
 #include "hosts/terminal/frame_pacing.h"
@@ -204,6 +205,7 @@ void TerminalHost::takeAnswers(double at) {
   }
   takeMargins();
   takeRepeats();
+  takeErase(at);
   if (awaitingAnswers(answers_, answersSentAt_, at)) return;
   answersOpen_ = false;
   publishOwedAnswers();
@@ -251,6 +253,23 @@ void TerminalHost::takeRepeats() {
     repeatsAsked_ = false;
     screen_->useRepeats(*reach);
   }
+}
+
+// A terminal that said it does not erase in colour, whatever its entry
+// says, gets blanks written as spaces from now on: the first frame went
+// out before its answer, and the blanks that it erased are drawn again at
+// once (a terminal that keeps its entry's word costs nothing more).
+void TerminalHost::takeErase(double at) {
+  if (eraseTaken_ || erasesInColour(answers_.answers())) return;
+  eraseTaken_ = true;
+  screen_->useBackgroundErase(false);
+  if (!shown_) return;
+  if (terminalBehind(at) || awaitingSize(at)) {
+    framePending_ = true;
+    return;
+  }
+  framePending_ = false;
+  draw();
 }
 
 // What a signal writes to give the terminal back: the image taken away

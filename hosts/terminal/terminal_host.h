@@ -125,6 +125,7 @@ class TerminalHost : public Host {
   void publishOwedAnswers();
   void takeMargins();
   void takeRepeats();
+  void takeErase(double at);
   std::string restoreBytes() const;
   void setInputModes();
   // Images of the graphics screen, where the terminal shows them.
@@ -157,6 +158,8 @@ class TerminalHost : public Host {
   // it off on the way out).
   bool marginsTaken_ = false;
   bool marginsTurnedOn_ = false;
+  // Whether the terminal has been found not to erase in colour.
+  bool eraseTaken_ = false;
   // The repeat probe went out and its reports are still to be read.
   bool repeatsAsked_ = false;
   // Frames wait for a terminal that reports its status to have taken the

@@ -21,7 +21,6 @@
 #include "repeat_filter.h"
 #include "hosts/terminal/repeats.h"
 #include "screens.h"
-#include "tests/support/pc_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace e2e {
@@ -43,44 +42,23 @@ struct Journey {
   }
 };
 
-// The cells of an 80 x 25 text screen whose glyph differs from the
-// snapshot's, the first few described.
-int differingGlyphs(const Terminal& t, const platform::Snapshot& expected, std::string* report = nullptr) {
-  int differing = 0;
-  for (int r = 1; r <= 25; ++r)
-    for (int k = 1; k <= 80; ++k) {
-      if (clockField(r, k)) continue;
-      const char32_t want = runatest::kPcScreen.glyph(expected.memory.character(r, k));
-      const char32_t shown = t.cell(r - 1, k - 1).glyph;
-      if (shown == want || (blank(shown) && blank(want))) continue;
-      if (++differing <= 8 && report)
-        *report += "cell (" + std::to_string(r - 1) + ", " + std::to_string(k - 1) + ") shows U+" +
-                   std::to_string(shown) + ", expected U+" + std::to_string(want) + "\n";
-    }
-  return differing;
-}
-
-// Waits for the terminal to show the snapshot: cell for cell, or its
-// glyphs alone (`glyphsOnly`).
-::testing::AssertionResult showsAtLast(Terminal& t, const platform::Snapshot& expected, bool glyphsOnly = false) {
-  const auto differing = [&](std::string* report) {
-    return glyphsOnly ? differingGlyphs(t, expected, report) : differingCells(t, expected, report);
-  };
-  if (t.waitUntil([&] { return differing(nullptr) == 0; })) return ::testing::AssertionSuccess();
+// Waits for the terminal to show the snapshot cell for cell.
+::testing::AssertionResult showsAtLast(Terminal& t, const platform::Snapshot& expected) {
+  if (t.waitUntil([&] { return differingCells(t, expected, nullptr) == 0; })) return ::testing::AssertionSuccess();
   std::string report;
-  const int count = differing(&report);
+  const int count = differingCells(t, expected, &report);
   return ::testing::AssertionFailure() << count << " cells differ\n" << report << t.dump();
 }
 
 // From the menu (which the terminal shows already) through the journey's
 // screens, each cell for cell.
-void expectJourney(Terminal& t, const Journey& j, bool glyphsOnly = false) {
+void expectJourney(Terminal& t, const Journey& j) {
   ASSERT_EQ(j.waits.size(), 5u);
-  ASSERT_TRUE(showsAtLast(t, j.waits[2], glyphsOnly));
+  ASSERT_TRUE(showsAtLast(t, j.waits[2]));
   for (std::size_t i = 0; i < j.typed.size(); ++i) {
     SCOPED_TRACE(i);
     t.send(j.typed[i]);
-    ASSERT_TRUE(showsAtLast(t, j.waits[3 + i], glyphsOnly));
+    ASSERT_TRUE(showsAtLast(t, j.waits[3 + i]));
   }
 }
 
@@ -177,49 +155,52 @@ int runQuietly(const std::vector<std::string>& argv, const std::vector<std::stri
 struct Multiplexer {
   const char* name;
   const char* path;
+  // Its configuration file, as written for the test.
+  const char* configuration;
   // Its command line, given its folder of sockets and configuration and
   // the program's command; what ends it.
   std::function<std::vector<std::string>(const fs::path&, const std::string&)> start;
   std::function<std::vector<std::string>(const fs::path&)> stop;
   std::function<std::vector<std::string>(const fs::path&)> environment;
-  // Whether it shows the program's colours as xterm would. screen does
-  // not fill erased cells with the background colour that xterm's entry
-  // says are filled (unless told to, and then it draws them by a
-  // character set it never chose): only its glyphs are compared, which
-  // are where a dropped repeat shows.
-  bool colours = true;
 };
 
 void PrintTo(const Multiplexer& m, std::ostream* out) { *out << m.name; }
 
+std::vector<std::string> screenStart(const fs::path& dir, const std::string& command) {
+  return {"/usr/bin/screen", "-U", "-q", "-c", (dir / "config").string(), "-S", "runa-repeats", "-T", "xterm-256color",
+          "/bin/sh", "-c", command};
+}
+std::vector<std::string> screenStop(const fs::path&) {
+  return {"/usr/bin/screen", "-S", "runa-repeats", "-X", "quit"};
+}
+std::vector<std::string> screenEnvironment(const fs::path& dir) { return {"SCREENDIR=" + (dir / "sockets").string()}; }
+
+// screen as it comes, which leaves erased cells in its default colours
+// (xterm's entry says they take the colour in force), and screen told to
+// fill them (defbce), which then draws them by a character set it never
+// chose: the program erases nothing in colour in either.
 const Multiplexer kMultiplexers[] = {
-    {"tmux", "/usr/bin/tmux",
+    {"tmux", "/usr/bin/tmux", "set -g status off\nset -g default-terminal xterm-256color\n",
      [](const fs::path& dir, const std::string& command) {
-       return std::vector<std::string>{"/usr/bin/tmux", "-u",          "-S", (dir / "socket").string(), "-f",
-                                       (dir / "tmux.conf").string(), "new-session", command};
+       return std::vector<std::string>{"/usr/bin/tmux", "-u", "-S", (dir / "socket").string(), "-f",
+                                       (dir / "config").string(), "new-session", command};
      },
      [](const fs::path& dir) {
        return std::vector<std::string>{"/usr/bin/tmux", "-S", (dir / "socket").string(), "kill-server"};
      },
      [](const fs::path&) { return std::vector<std::string>{}; }},
-    {"screen", "/usr/bin/screen",
-     [](const fs::path& dir, const std::string& command) {
-       return std::vector<std::string>{"/usr/bin/screen", "-U", "-q", "-c", (dir / "screenrc").string(),
-                                       "-S", "runa-repeats", "-T", "xterm-256color", "/bin/sh", "-c", command};
-     },
-     [](const fs::path&) {
-       return std::vector<std::string>{"/usr/bin/screen", "-S", "runa-repeats", "-X", "quit"};
-     },
-     [](const fs::path& dir) { return std::vector<std::string>{"SCREENDIR=" + (dir / "sockets").string()}; },
-     false},
+    {"screen", "/usr/bin/screen", "startup_message off\nhardstatus off\n", screenStart, screenStop,
+     screenEnvironment},
+    {"screen_defbce", "/usr/bin/screen", "startup_message off\nhardstatus off\ndefbce on\n", screenStart, screenStop,
+     screenEnvironment},
 };
 
 class InMultiplexer : public ::testing::TestWithParam<Multiplexer> {};
 
-// Run in the real multiplexer under TERM=xterm-256color, the menu and a
-// topic are drawn cell for cell (tmux repeats no box line, screen
-// nothing: each repeat it dropped was a hole in them), screen's glyphs
-// at least.
+// Run in the real multiplexer under TERM=xterm-256color, the menu, a
+// topic and a line down in it are drawn cell for cell, colours and all
+// (tmux repeats no box line, screen nothing: each repeat it dropped was a
+// hole in them; screen leaves erased cells in its default colours).
 TEST_P(InMultiplexer, TheMenuAndATopicAreDrawnRight) {
   const Multiplexer& m = GetParam();
   if (::access(m.path, X_OK) != 0)
@@ -228,12 +209,7 @@ TEST_P(InMultiplexer, TheMenuAndATopicAreDrawnRight) {
   const runatest::TempDir dir("runa-repeats");
   fs::create_directory(dir / "sockets");
   fs::permissions(dir / "sockets", fs::perms::owner_all);
-  {
-    std::ofstream conf(dir / "tmux.conf");
-    conf << "set -g status off\nset -g default-terminal xterm-256color\n";
-    std::ofstream screenrc(dir / "screenrc");
-    screenrc << "startup_message off\nhardstatus off\n";
-  }
+  std::ofstream(dir / "config") << m.configuration;
   TerminalOptions options;
   const fs::path program = options.program;
   options.program = m.path;
@@ -251,7 +227,7 @@ TEST_P(InMultiplexer, TheMenuAndATopicAreDrawnRight) {
       << t.dump();
   t.watch(runa);
   ASSERT_TRUE(t.reachMenu()) << t.dump();
-  expectJourney(t, j, !m.colours);
+  expectJourney(t, j);
 }
 
 INSTANTIATE_TEST_SUITE_P(Repeats, InMultiplexer, ::testing::ValuesIn(kMultiplexers),

@@ -64,22 +64,25 @@ struct AnsweringTerminal {
 };
 
 const std::vector<AnsweringTerminal> kTerminals = {
-    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1, {}, {}}},
+    {"sixel", {"\x1b[6;20;10t", "\x1b[0n", "\x1b[?62;4;6;22c"}, {true, true, false, {10, 20}, {}, 1, {}, {}, {}}},
     {"kitty",
      {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;17;8t", "\x1b[?0u", "\x1b[?69;0$y", "\x1b[0n", "\x1b[?62;c"},
-     {true, false, true, {8, 17}, 0, 1, {}, 0}},
-    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}}},
-    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0, {}, {}}},
+     {true, false, true, {8, 17}, 0, 1, {}, 0, {}}},
+    {"kitty error", {"\x1b_Gi=31;EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}, {}}},
+    {"kitty ended by BEL", {"\x1b_Gi=31;OK\x07", "\x1b[?65;1;4c"}, {true, true, true, {}, {}, 0, {}, {}, {}}},
     // A terminal that speaks the keyboard protocol with flags already set.
-    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1, {}, {}}},
+    {"keyboard flags 5", {"\x1b[?5u", "\x1b[0n", "\x1b[?62;c"}, {true, false, false, {}, 5, 1, {}, {}, {}}},
     // A class number of 4 is not the sixel attribute.
-    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0, {}, {}}},
+    {"class 4", {"\x1b[?4;6c"}, {true, false, false, {}, {}, 0, {}, {}, {}}},
     // Left and right margins, their mode reset (xterm), and set for good;
     // another mode's report says nothing of them.
-    {"margins", {"\x1b[?69;2$y", "\x1b[0n", "\x1b[?64;1;2;6;9;15;18;21;22;28c"}, {true, false, false, {}, {}, 1, {}, 2}},
-    {"margins for good", {"\x1b[?69;3$y", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, 3}},
-    {"another mode", {"\x1b[?2026;2$y", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}}},
-    {"silent", {}, {false, false, false, {}, {}, 0, {}, {}}},
+    {"margins", {"\x1b[?69;2$y", "\x1b[0n", "\x1b[?64;1;2;6;9;15;18;21;22;28c"}, {true, false, false, {}, {}, 1, {}, 2, {}}},
+    {"margins for good", {"\x1b[?69;3$y", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, 3, {}}},
+    {"another mode", {"\x1b[?2026;2$y", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}, {}}},
+    // What kind of terminal it is, where it says: GNU screen, tmux.
+    {"screen", {"\x1b[0n", "\x1b[>83;40900;0c", "\x1b[?1;2c"}, {true, false, false, {}, {}, 1, {}, {}, 83}},
+    {"tmux", {"\x1b[>84;0;0c", "\x1b[?1;2c"}, {true, false, false, {}, {}, 0, {}, {}, 84}},
+    {"silent", {}, {false, false, false, {}, {}, 0, {}, {}, {}}},
 };
 
 // Keys and answers interleaved: a key, an answer, a key, ... and the keys
@@ -113,6 +116,7 @@ void expectAnswers(const ImageAnswers& got, const ImageAnswers& want, const std:
   EXPECT_EQ(got.keyboardFlags, want.keyboardFlags) << where;
   EXPECT_EQ(got.statusReports, want.statusReports) << where;
   EXPECT_EQ(got.marginsMode, want.marginsMode) << where;
+  EXPECT_EQ(got.terminalKind, want.terminalKind) << where;
 }
 
 TEST(TerminalAnswers, AnswersSplitAtEveryPositionNeverReachTheKeys) {
