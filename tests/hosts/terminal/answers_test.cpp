@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hosts/terminal/answer_count.h"
+#include "hosts/terminal/background_erase.h"
 #include "hosts/terminal/image_detect.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/repeats.h"
@@ -287,9 +288,11 @@ TEST(TerminalAnswers, TheQueriesAskEverythingElseBeforeTheDeviceAttributes) {
   const auto keyboard = q.find("\x1b[?u");
   const auto margins = q.find("\x1b[?69$p");
   const auto status = q.find("\x1b[5n");
+  const auto kind = q.find("\x1b[>c");
   const auto attributes = q.find("\x1b[c");
-  for (const auto at : {kitty, size, keyboard, margins, status, attributes}) ASSERT_NE(at, std::string_view::npos);
-  for (const auto at : {kitty, size, keyboard, margins, status}) EXPECT_LT(at, attributes);
+  for (const auto at : {kitty, size, keyboard, margins, status, kind, attributes})
+    ASSERT_NE(at, std::string_view::npos);
+  for (const auto at : {kitty, size, keyboard, margins, status, kind}) EXPECT_LT(at, attributes);
   EXPECT_EQ(attributes + 3, q.size());
   EXPECT_NE(q.find("i=31"), std::string_view::npos);
   EXPECT_NE(q.find("a=q"), std::string_view::npos);
@@ -356,6 +359,36 @@ TEST(AnswerCount, CountsStatusReportsAndAttributesAcrossReads) {
     for (const auto& read : c.reads) count.feed(read.data(), read.size());
     EXPECT_EQ(count.statusReports(), c.reports);
     EXPECT_EQ(count.attributes(), c.attributes);
+  }
+}
+
+// Erases stand for blanks in colour wherever the terminal keeps its
+// entry's word, and nowhere it has said it is GNU screen, whether or not
+// the device attributes, which end the answers, have come yet. Each
+// terminal's own answers, as they come.
+TEST(BackgroundErase, TrustedUnlessTheTerminalSaysItIsScreen) {
+  const struct {
+    const char* terminal;
+    std::string answers;
+    bool inColour;
+  } cases[] = {
+      {"GNU screen", "\x1b[0n\x1b[>83;40900;0c\x1b[?1;2c", false},
+      {"GNU screen, its attributes still to come", "\x1b[>83;40900;0c", false},
+      {"tmux", "\x1b[0n\x1b[>84;0;0c\x1b[?1;2c", true},
+      {"xterm", "\x1b[0n\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true},
+      {"libvterm", "\x1b[0n\x1b[>0;100;0c\x1b[?1;2c", true},
+      {"a VT220, kind 1", "\x1b[>1;10;0c\x1b[?62;1;2;6;7;8;9c", true},
+      {"no kind told (a console)", "\x1b[0n\x1b[?6c", true},
+      {"nothing yet", "", true},
+      {"no kind in the answer", "\x1b[>;1;0c\x1b[?1;2c", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    Input in;
+    in.read(c.answers + "q", 0.0);
+    in.expire(10.0);
+    EXPECT_EQ(shown(in.keys), "[113]");
+    EXPECT_EQ(platform::terminal::erasesInColour(in.answers.answers()), c.inColour);
   }
 }
 

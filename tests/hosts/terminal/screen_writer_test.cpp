@@ -50,9 +50,9 @@ class Screen {
     // A second terminal that only follows where glyphs are put.
     tracker_ = vterm_new(kRows, kColumns);
     vterm_set_utf8(tracker_, 1);
-    VTermState* state = vterm_obtain_state(tracker_);
-    vterm_state_set_callbacks(state, tracking(), this);
-    vterm_state_reset(state, 1);
+    tracked_ = vterm_obtain_state(tracker_);
+    vterm_state_set_callbacks(tracked_, tracking(), this);
+    vterm_state_reset(tracked_, 1);
   }
   ~Screen() {
     vterm_free(tracker_);
@@ -70,6 +70,17 @@ class Screen {
   // How many glyphs were written into the bottom right cell itself, which
   // on a terminal that wraps at once scrolls the screen.
   int cornerWrites() const { return cornerWrites_; }
+  // How many erases went while the pen had a background colour (which
+  // only a terminal that erases in colour shows right), and which cells
+  // were written, since the counts were last cleared. (The lines a scroll
+  // brings in are not counted: the writer draws them whatever colour they
+  // came in.)
+  int colouredErases() const { return colouredErases_; }
+  bool written(int row, int column) const { return written_[static_cast<std::size_t>(row * kColumns + column)] != 0; }
+  void clearCounts() {
+    colouredErases_ = 0;
+    written_.assign(kRows * kColumns, 0);
+  }
   // Bytes that reach the terminal besides the writer's (a screen library's
   // start-up).
   void write(std::string_view bytes) {
@@ -124,7 +135,16 @@ class Screen {
 
  private:
   static int putGlyph(VTermGlyphInfo*, VTermPos pos, void* user) {
-    if (pos.row == kRows - 1 && pos.col == kColumns - 1) ++static_cast<Screen*>(user)->cornerWrites_;
+    auto* s = static_cast<Screen*>(user);
+    if (pos.row == kRows - 1 && pos.col == kColumns - 1) ++s->cornerWrites_;
+    s->written_[static_cast<std::size_t>(pos.row * kColumns + pos.col)] = 1;
+    return 1;
+  }
+  static int erased(void* user) {
+    auto* s = static_cast<Screen*>(user);
+    VTermValue background{};
+    vterm_state_get_penattr(s->tracked_, VTERM_ATTR_BACKGROUND, &background);
+    if (!VTERM_COLOR_IS_DEFAULT_BG(&background.color)) ++s->colouredErases_;
     return 1;
   }
   static const VTermStateCallbacks* tracking() {
@@ -134,7 +154,7 @@ class Screen {
       // Only positions are followed: moving and erasing cells is taken as done.
       c.scrollrect = [](VTermRect, int, int, void*) { return 1; };
       c.moverect = [](VTermRect, VTermRect, void*) { return 1; };
-      c.erase = [](VTermRect, int, void*) { return 1; };
+      c.erase = [](VTermRect, int, void* user) { return erased(user); };
       return c;
     }();
     return &callbacks;
@@ -145,7 +165,10 @@ class Screen {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTerm* tracker_ = nullptr;
+  VTermState* tracked_ = nullptr;
   int cornerWrites_ = 0;
+  int colouredErases_ = 0;
+  std::vector<char> written_ = std::vector<char>(kRows * kColumns, 0);
 };
 
 const char* const kTypes[] = {"xterm-256color", "xterm-16color", "xterm", "linux",        "screen",
@@ -254,6 +277,55 @@ TEST(ScreenWriter, EveryFrameIsShownExactlyOnEachTerminal) {
       }
     }
   }
+}
+
+// Where the terminal turns out not to erase in colour (GNU screen under
+// xterm's entry), the writer, which took the entry's word until then,
+// writes again every blank in colour its erases drew (and far less than
+// the whole screen), and from then on erases nothing in a coloured pen,
+// frame after frame, each shown exactly.
+TEST(ScreenWriter, WhereErasesTakeNoColourBlanksInColourAreWritten) {
+  Screen s("xterm-256color");
+  const Frame topic = viewer(0, 3);
+  s.show(topic);
+  ASSERT_GT(s.colouredErases(), 0) << "the entry's word was not taken";
+  s.writer().useBackgroundErase(false);
+  s.clearCounts();
+  const std::string again = s.show(topic);
+  EXPECT_EQ(s.colouredErases(), 0);
+  int blanks = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int k = 0; k < kColumns; ++k) {
+      const Cell& c = topic.at(k, r);
+      if (c.glyph != U' ' || lookOf(c, s.caps().depth).background < 0) continue;
+      ++blanks;
+      EXPECT_TRUE(s.written(r, k)) << r << "," << k;
+    }
+  EXPECT_GT(blanks, kRows * kColumns / 2);
+  Screen whole("xterm-256color");
+  whole.writer().useBackgroundErase(false);
+  EXPECT_LT(again.size(), whole.show(topic).size());
+  // A line down, a page down, and random frames.
+  std::mt19937 random(11);
+  Frame f = topic;
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    if (step < 2) f = viewer(step == 0 ? 1 : 21, 3);
+    else changeFrame(f, step, random);
+    s.show(f);
+    std::string report;
+    ASSERT_EQ(s.differences(f, &report), 0) << report;
+    ASSERT_EQ(s.colouredErases(), 0);
+  }
+  // Blanks in the terminal's own colours are erased still: a screen of
+  // them takes a clear, not a space in each cell.
+  Screen mono("xterm-mono");
+  mono.writer().useBackgroundErase(false);
+  Frame plain(kColumns, kRows, Cell{U' ', 7, 0, false});
+  for (int k = 0; k < 10; ++k) plain.at(k, 5).glyph = U'x';
+  EXPECT_LT(mono.show(plain).size(), 100u);
+  std::string report;
+  EXPECT_EQ(mono.differences(plain, &report), 0) << report;
 }
 
 // A run of one glyph goes as the glyph and a repeat where the terminal
