@@ -107,8 +107,9 @@ struct TerminalSetup {
 
 // The bytes of the actions whose frames have runs of one glyph, on a
 // terminal that repeats every character right (libvterm), one that
-// repeats only ASCII characters (as tmux) and one that repeats nothing (as
-// screen): the last two are libvterm with the repeats they drop taken out.
+// repeats only ASCII characters (as tmux), one that repeats nothing (as
+// screen) and one that also says it is GNU screen, and so gets no erase in
+// colour: the last three are libvterm with the repeats they drop taken out.
 struct RepeatRun {
   std::string terminal;
   Figure topicOpen, pageDown, menuRebuild, lineDown, resize;

@@ -445,7 +445,9 @@ int main(int argc, char** argv) {
                         bytesText(r.resize.bytes())});
     t.notes.push_back("The program asks the terminal at start whether it repeats a box line and a letter right, and "
                       "repeats only what it does. The terminals that drop repeats are libvterm with those repeats "
-                      "taken out of the program's output, as tmux and screen drop them under xterm's entry. Line "
+                      "taken out of the program's output, as tmux and screen drop them under xterm's entry; the last "
+                      "also answers the terminal's kind as GNU screen does, and so gets blanks in colour written as "
+                      "spaces, never erased. Line "
                       "down: lines " + std::to_string(kFirstLine) + " to " + std::to_string(kLastLine) +
                       " of topic " + std::to_string(kLineTopics[0]) + ".");
     tables.push_back(t);

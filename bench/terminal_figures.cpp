@@ -178,15 +178,19 @@ std::vector<RepeatRun> measureRepeats(const std::filesystem::path& program, cons
   std::vector<RepeatRun> runs;
   const struct {
     const char* terminal;
-    int drops;  // 0: none, 1: those of characters beyond ASCII, 2: all
-  } kinds[] = {{"every character (libvterm, xterm)", 0}, {"ASCII only (as tmux)", 1}, {"none (as screen)", 2}};
+    int drops;  // 0: none, 1: those of characters beyond ASCII, 2: all, 3: all, and it says it is screen
+  } kinds[] = {{"every character (libvterm, xterm)", 0},
+               {"ASCII only (as tmux)", 1},
+               {"none (as screen)", 2},
+               {"none, and says it is GNU screen (no erase in colour)", 3}};
   for (const auto& kind : kinds) {
     RepeatRun run;
     run.terminal = kind.terminal;
     TerminalOptions options;
     options.program = program;
     options.type = setup.type;
-    if (kind.drops > 0) options.tap = e2e::RepeatDropper(kind.drops == 1);
+    if (kind.drops == 3) options.tap = e2e::LikeScreen();
+    else if (kind.drops > 0) options.tap = e2e::RepeatDropper(kind.drops == 1);
     Terminal t(options);
     if (!t.reachMenu()) giveUp("the menu never came", t);
     t.waitUntil([&] { return menuShown(t); }, 10);

@@ -48,4 +48,32 @@ class RepeatDropper {
   unsigned char before_ = 0;
 };
 
+// GNU screen under xterm's entry as far as the program can tell: it drops
+// every repeat, and says what it is when asked (its secondary device
+// attributes, which libvterm is not given to answer).
+class LikeScreen {
+ public:
+  std::string operator()(Terminal& t, std::string_view bytes) {
+    static constexpr std::string_view kQuery = "\x1b[>c";
+    std::string out = held_ + repeats_(t, bytes);
+    held_.clear();
+    for (auto at = out.find(kQuery); at != std::string::npos; at = out.find(kQuery, at)) {
+      out.erase(at, kQuery.size());
+      t.send("\x1b[>83;40900;0c");
+    }
+    // The query cut short waits for the rest.
+    for (std::size_t n = kQuery.size() - 1; n > 0; --n)
+      if (out.size() >= n && std::string_view(out).substr(out.size() - n) == kQuery.substr(0, n)) {
+        held_ = out.substr(out.size() - n);
+        out.resize(out.size() - n);
+        break;
+      }
+    return out;
+  }
+
+ private:
+  RepeatDropper repeats_{false};
+  std::string held_;
+};
+
 }  // namespace e2e
