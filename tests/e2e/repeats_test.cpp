@@ -96,6 +96,9 @@ TEST(Repeats, EachTerminalGetsTheRepeatsItWasSeenToDoRight) {
       {"libvterm", [](TerminalOptions&) {}, true, true},
       {"dropping every repeat", [](TerminalOptions& o) { o.tap = RepeatDropper(false); }, false, false},
       {"repeating ASCII alone", [](TerminalOptions& o) { o.tap = RepeatDropper(true); }, false, true},
+      // And says it is GNU screen: the blanks its first frame erased are
+      // drawn again as spaces, and every screen is right all the same.
+      {"as GNU screen", [](TerminalOptions& o) { o.tap = LikeScreen(); }, false, false},
       {"answering itself", [](TerminalOptions& o) { e2e::script(o, e2e::keyboardTerminal()); }, true, true},
       {"answering nothing", [](TerminalOptions& o) { e2e::script(o, e2e::silentTerminal()); }, false, false},
   };
