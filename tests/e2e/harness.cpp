@@ -176,6 +176,10 @@ winsize Terminal::windowSize(int columns, int rows) const {
 }
 
 void Terminal::send(std::string_view bytes) {
+  if (reading_) {
+    answered_ += bytes;
+    return;
+  }
   readBeforeSend_ = programRead();
   lastSend_ = bytes.size();
   while (!bytes.empty()) {
@@ -224,7 +228,9 @@ void Terminal::feed(const char* bytes, std::size_t length) {
     queryTail_ = window.substr(window.size() - std::min(window.size(), kQuery.size() - 1));
   }
   lastOutput_ = seconds();
+  reading_ = true;
   std::string shown = options_.tap ? options_.tap(*this, std::string_view(bytes, length)) : std::string(bytes, length);
+  reading_ = false;
   // A character cut in two between reads (a slow line cuts anywhere) goes
   // to the screen whole, with the next read.
   shown.insert(0, unfinished_);
@@ -253,6 +259,7 @@ void Terminal::feed(const char* bytes, std::size_t length) {
     break;
   }
   vterm_input_write(vt_, shown.data(), shown.size());
+  if (!answered_.empty()) send(std::exchange(answered_, {}));
 }
 
 // The slow line lets bytes through in packets of this size, at its rate.

@@ -251,6 +251,11 @@ class Terminal {
   double readRate_ = 0, credit_ = 0, creditAt_ = 0;
   std::string unfinished_;
   std::vector<std::pair<double, std::string>> later_;
+  // What a scripted terminal answers while it reads a piece of output,
+  // held until libvterm has read the same piece, as one terminal would
+  // read it: the answers then follow the cursor reports asked before.
+  bool reading_ = false;
+  std::string answered_;
   int owedAtExit_ = 0;
   int statusQueries_ = 0;
   std::string queryTail_;
