@@ -1,20 +1,67 @@
 #include "hosts/terminal/curses_screen.h"
 
 #include <curses.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "hosts/terminal/terminfo.h"
 
 namespace platform::terminal {
 
-CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal) {
+namespace {
+
+// One variable of the environment set for a while, and put back as it was.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const std::string& value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentSetting() {
+    if (before_) ::setenv(name_, before_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+SCREEN* openTerminal(std::FILE* out, std::FILE* in, bool sizeFromTerminal, int& columns) {
+  columns = 0;
+  winsize size{};
+  if (sizeFromTerminal && ::ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    // ncurses makes its windows at the size it is told, only to have them
+    // cut to one column at once: told one column from the start, it makes
+    // them small (what the terminal's size is, the host keeps). Only
+    // LINES and COLUMNS tell it a size of their own, and only for the
+    // moment of the call: the user's own values are never read.
+    columns = size.ws_col;
+    const EnvironmentSetting lines("LINES", std::to_string(size.ws_row));
+    const EnvironmentSetting one("COLUMNS", "1");
+    use_env(TRUE);
+    use_tioctl(FALSE);
+    return newterm(nullptr, out, in);
+  }
   // The size comes from the terminal itself (or the terminfo entry), never
   // from LINES/COLUMNS.
   use_env(FALSE);
   use_tioctl(sizeFromTerminal ? TRUE : FALSE);
-  screen_ = newterm(nullptr, out, in);
+  return newterm(nullptr, out, in);
+}
+
+}  // namespace
+
+CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal) {
+  int columns = 0;
+  screen_ = openTerminal(out, in, sizeFromTerminal, columns);
   if (screen_ == nullptr) throw std::runtime_error("the terminal type is unknown");
   set_term(screen_);
   // A terminal that cannot put the cursor where it is told (a dumb one, a
@@ -54,7 +101,7 @@ CursesScreen::CursesScreen(std::FILE* out, std::FILE* in, bool sizeFromTerminal)
     caps.lineFeedDown = false;
   promisesRepeats_ = caps.rep == kEcma48Repeat;
   writer_.emplace(std::move(caps));
-  keepSize(COLS, LINES);
+  keepSize(columns > 0 ? columns : COLS, LINES);
 }
 
 // ncurses is told the terminal's rows (it puts the cursor on the last one
