@@ -1,26 +1,29 @@
 #include "app/run_end.h"
 
+#include "pc/run_error.h"
+
 namespace runa {
 
 std::string_view errorMeaning(int number) {
+  namespace err = platform::err;
   switch (number) {
-    case 5: return "illegal function call";
-    case 6: return "overflow";
-    case 7: return "out of memory";
-    case 9: return "subscript out of range";
-    case 14: return "out of string space";
-    case 24: return "printer time-out";
-    case 25: return "printer fault";
-    case 27: return "printer out of paper";
-    case 51: return "internal error";
-    case 57: return "device I/O error";
-    case 61: return "disk full";
-    case 63: return "bad record number";
-    case 68: return "no printer";
-    case 70: return "permission denied";
-    case 71: return "disk not ready";
-    case 72: return "disk media error";
-    case 75: return "path or file access error";
+    case err::kIllegalFunctionCall: return "illegal function call";
+    case err::kOverflow: return "overflow";
+    case err::kOutOfMemory: return "out of memory";
+    case err::kSubscriptOutOfRange: return "subscript out of range";
+    case err::kOutOfStringSpace: return "out of string space";
+    case err::kDeviceTimeout: return "printer time-out";
+    case err::kDeviceFault: return "printer fault";
+    case err::kOutOfPaper: return "printer out of paper";
+    case err::kInternal: return "internal error";
+    case err::kDeviceIo: return "device I/O error";
+    case err::kDiskFull: return "disk full";
+    case err::kBadRecordNumber: return "bad record number";
+    case err::kDeviceUnavailable: return "no printer";
+    case err::kPermissionDenied: return "permission denied";
+    case err::kDiskNotReady: return "disk not ready";
+    case err::kDiskMedia: return "disk media error";
+    case err::kPathAccess: return "path or file access error";
     default: return {};
   }
 }
