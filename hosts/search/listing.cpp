@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 #include "hosts/search/query.h"
 #include "pc/cp866.h"
@@ -64,8 +64,10 @@ class LocaleText {
 
  private:
   static std::string convert(const std::string& text, const std::string& to, const std::string& from) {
-    iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    const iconv_t opened = iconv_open(to.c_str(), from.c_str());
+    if (opened == reinterpret_cast<iconv_t>(-1)) return text;
+    const std::unique_ptr<void, int (*)(iconv_t)> closer(opened, iconv_close);
+    const iconv_t cd = opened;
     std::string result;
     char* inPtr = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -82,7 +84,6 @@ class LocaleText {
         --inLeft;
       }
     }
-    iconv_close(cd);
     return result;
   }
 
