@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "hosts/search/query.h"
 
@@ -155,14 +154,11 @@ Hit hitAt(const Index& index, const FoundLines& place, std::size_t p, const Word
         hit.marks.push_back({o.line + 1 - place.line, o.nextStart, o.nextEnd});
     }
   }
-  // Marks in reading order (a few to a place: sorted by insertion),
-  // overlapping ones (two words of the query found in one word of the
-  // text) as one.
-  const auto earlier = [](const Mark& a, const Mark& b) {
+  // Marks in reading order, overlapping ones (two words of the query found
+  // in one word of the text) as one.
+  std::sort(hit.marks.begin(), hit.marks.end(), [](const Mark& a, const Mark& b) {
     return a.line != b.line ? a.line < b.line : a.start < b.start;
-  };
-  for (std::size_t i = 1; i < hit.marks.size(); ++i)
-    for (std::size_t j = i; j > 0 && earlier(hit.marks[j], hit.marks[j - 1]); --j) std::swap(hit.marks[j], hit.marks[j - 1]);
+  });
   std::size_t kept = 0;
   for (const Mark& m : hit.marks) {
     if (kept > 0 && hit.marks[kept - 1].line == m.line && m.start <= hit.marks[kept - 1].end)
@@ -191,7 +187,7 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   const std::uint64_t all = parsed.size() == kMostWords ? ~std::uint64_t{0}
                                                              : (std::uint64_t{1} << parsed.size()) - 1;
   std::vector<std::uint64_t> held(lines.size(), 0);
-  std::vector<std::uint64_t> touched;
+  std::vector<std::uint32_t> touched;
   for (std::size_t w = 0; w < words.size(); ++w) {
     if (words[w].empty()) return found;
     for (const auto& o : words[w]) {
@@ -202,8 +198,7 @@ Found find(const Index& index, std::string_view query, std::size_t limit) {
   std::sort(touched.begin(), touched.end());
 
   std::vector<FoundLines> places;
-  for (const std::uint64_t t : touched) {
-    const auto l = static_cast<std::uint32_t>(t);
+  for (const std::uint32_t l : touched) {
     if (held[l] == all) {
       places.push_back({l, false});
       continue;
