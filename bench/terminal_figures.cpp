@@ -35,6 +35,19 @@ bool helpShown(const Terminal& t) { return t.contains(U"-движение по �
 constexpr char kF1[] = "\x1bOP";
 constexpr char kF10[] = "\x1b[21~";
 
+// Past the opening picture to the menu, drawn whole: a run that never
+// gets there has no figures to give.
+void toMenu(Terminal& t) {
+  if (!t.reachMenu() || !t.waitUntil([&] { return menuShown(t); }, 10)) giveUp("the menu never came", t);
+}
+
+TerminalOptions optionsFor(const std::filesystem::path& program, const TerminalSetup& setup) {
+  TerminalOptions options;
+  options.program = program;
+  options.type = setup.type;
+  return options;
+}
+
 // Processor time of a running process so far, from /proc (clock ticks).
 double cpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -101,13 +114,10 @@ Farewell drawFarewell(Terminal& t) {
 // protocol: Esc goes as that terminal sends it, in the form the program
 // asked for (CSI 27 u once it has set the flag that tells Esc apart).
 void measureKittyEsc(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
-  TerminalOptions options;
-  options.program = program;
-  options.type = setup.type;
+  TerminalOptions options = optionsFor(program, setup);
   const auto received = e2e::script(options, e2e::keyboardTerminal());
   Terminal t(options);
-  if (!t.reachMenu()) giveUp("the menu never came", t);
-  t.waitUntil([&] { return menuShown(t); }, 10);
+  toMenu(t);
   for (int i = 0; i < 5; ++i) {
     act(t, kF1, [&] { return helpShown(t); });
     const std::string esc = (received->keyboardFlags() & 1) != 0 ? "\x1b[27u" : "\x1b";
@@ -118,13 +128,10 @@ void measureKittyEsc(const std::filesystem::path& program, const TerminalSetup& 
 // The first topic scrolled on a slow line; its final screen must show the
 // topic from line kSlowKeys + 1.
 void measureSlowLine(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
-  TerminalOptions options;
-  options.program = program;
-  options.type = setup.type;
+  TerminalOptions options = optionsFor(program, setup);
   Terminal t(options);
   const auto lines = writeTopicText(t.directory(), 1, t.directory() / "topic.txt");
-  if (!t.reachMenu()) giveUp("the menu never came", t);
-  t.waitUntil([&] { return menuShown(t); }, 10);
+  toMenu(t);
   act(t, "\r", [&] { return topicShown(t); });
   const std::u32string want = e2e::fromUtf8(lines.at(kSlowKeys));
   run.slow = slowLine(t, "\x1b[B", setup.slowRate, [&] {
@@ -134,24 +141,18 @@ void measureSlowLine(const std::filesystem::path& program, const TerminalSetup& 
 
 // The window grown and shrunk in a topic.
 void measureResize(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
-  TerminalOptions options;
-  options.program = program;
-  options.type = setup.type;
+  TerminalOptions options = optionsFor(program, setup);
   Terminal t(options);
-  if (!t.reachMenu()) giveUp("the menu never came", t);
-  t.waitUntil([&] { return menuShown(t); }, 10);
+  toMenu(t);
   act(t, "\r", [&] { return topicShown(t); });
   run.resize = resizes(t, [](const Terminal& s) { return topicShown(s); });
 }
 
 // A topic in a window of the largest size drawn, then 80 x 25 again.
 void measureLargeWindow(const std::filesystem::path& program, const TerminalSetup& setup, TerminalRun& run) {
-  TerminalOptions options;
-  options.program = program;
-  options.type = setup.type;
+  TerminalOptions options = optionsFor(program, setup);
   Terminal t(options);
-  if (!t.reachMenu()) giveUp("the menu never came", t);
-  t.waitUntil([&] { return menuShown(t); }, 10);
+  toMenu(t);
   act(t, "\r", [&] { return topicShown(t); });
   const long peak = run.memory.peak;
   run.memory = largeWindow(t, [](const Terminal& s) { return topicShown(s); });
@@ -164,8 +165,7 @@ void measureBigTopic(const std::filesystem::path& program, TerminalRun& run) {
   Terminal t(options);
   // The program reads its data files only when a topic is opened.
   writeBigTopicData(runatest::dataDir(), t.directory());
-  if (!t.reachMenu()) giveUp("the menu never came", t);
-  t.waitUntil([&] { return menuShown(t); }, 10);
+  toMenu(t);
   for (int i = 0; i < 7; ++i) {
     run.bigTopic.samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
     act(t, kF10, [&] { return menuShown(t); });
@@ -186,14 +186,11 @@ std::vector<RepeatRun> measureRepeats(const std::filesystem::path& program, cons
   for (const auto& kind : kinds) {
     RepeatRun run;
     run.terminal = kind.terminal;
-    TerminalOptions options;
-    options.program = program;
-    options.type = setup.type;
+    TerminalOptions options = optionsFor(program, setup);
     if (kind.drops == 3) options.tap = e2e::LikeScreen();
     else if (kind.drops > 0) options.tap = e2e::RepeatDropper(kind.drops == 1);
     Terminal t(options);
-    if (!t.reachMenu()) giveUp("the menu never came", t);
-    t.waitUntil([&] { return menuShown(t); }, 10);
+    toMenu(t);
     for (int i = 0; i < 5; ++i) {
       run.topicOpen.samples.push_back(act(t, "\r", [&] { return topicShown(t); }));
       for (int k = 0; k < 3; ++k) {
@@ -217,13 +214,10 @@ std::vector<RepeatRun> measureRepeats(const std::filesystem::path& program, cons
 
 TerminalRun measureTerminal(const std::filesystem::path& program, const TerminalSetup& setup, bool slow) {
   TerminalRun run;
-  TerminalOptions options;
-  options.program = program;
-  options.type = setup.type;
+  TerminalOptions options = optionsFor(program, setup);
   const double spawned = e2e::seconds();
   Terminal t(options);
-  if (!t.reachMenu()) giveUp("the menu never came", t);
-  t.waitUntil([&] { return menuShown(t); }, 10);
+  toMenu(t);
   run.startToMenu = e2e::seconds() - spawned;
 
   // The bar down through the menu and back up.
