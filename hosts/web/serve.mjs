@@ -28,6 +28,10 @@ export function serve(folder, port = 0) {
     try {
       name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     } catch (e) {
+      name = undefined;
+    }
+    // A NUL in a path makes node's fs throw, which would stop the server.
+    if (name === undefined || name.includes('\0')) {
       response.writeHead(400).end();
       return;
     }
