@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { launch, reachMenu, siteAddress, sleep, SITE } from '../../tests/hosts/web/harness.mjs';
+import { launch, noteFrames, onSlowNetwork, reachMenu, siteAddress, sleep, SITE } from '../../tests/hosts/web/harness.mjs';
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -133,22 +133,14 @@ async function firstVisitBytes(browser, folder) {
   }
 }
 
-// On a network of 400 ms latency and 50 KB/s, nothing cached: navigation
-// to the first frame, and to the first paint (the loading line, where the
-// page has one).
+// On the slow network, nothing cached: navigation to the first frame, and
+// to the first paint (the loading line, where the page has one).
 async function slowNetwork(browser, address, loads) {
   const frames = [];
   const paints = [];
   for (let i = 0; i < loads; i++) {
     const { context, page } = await freshPage(browser);
-    const session = await page.createCDPSession();
-    await session.send('Network.enable');
-    await session.send('Network.emulateNetworkConditions', {
-      offline: false,
-      latency: 400,
-      downloadThroughput: 50 * 1024,
-      uploadThroughput: 50 * 1024,
-    });
+    await onSlowNetwork(page);
     await page.goto(address, { waitUntil: 'domcontentloaded', timeout: 120000 });
     await page.waitForFunction(() => performance.getEntriesByName('runa-first-frame').length > 0, { timeout: 120000, polling: 50 });
     const [frame, paint, line] = await page.evaluate(() => [
@@ -332,16 +324,8 @@ async function keyToFrame(browser, presses) {
 // seconds of pauses on the PC), and the farewell from Esc to its last frame.
 async function pictures(browser) {
   const { context, page } = await freshPage(browser);
-  await page.evaluateOnNewDocument(() => {
-    window.frameTimes = [];
-    // The captions are read once a picture pauses, after its frame.
-    for (const kind of ['runa-frame', 'runa-text'])
-      document.addEventListener(
-        kind,
-        (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
-        true,
-      );
-  });
+  // The captions are read once a picture pauses, after its frame.
+  await page.evaluateOnNewDocument(noteFrames);
   await page.goto(await siteAddress());
   await page.waitForFunction(() => window.frameTimes.some(([, last]) => last), { timeout: 30000, polling: 50 });
   const times = await page.evaluate(() => window.frameTimes);

@@ -61,6 +61,21 @@ export async function launch(extra = [], { preferences } = {}) {
   return browser;
 }
 
+// The slow network the page is made for (a phone far from its mast): 400
+// ms each way and 50 KB/s, by Chromium's own throttling, for `page` from
+// its next load on. The loading line is tested on it and the first frame
+// measured on it.
+export async function onSlowNetwork(page) {
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', {
+    offline: false,
+    latency: 400,
+    downloadThroughput: 50 * 1024,
+    uploadThroughput: 50 * 1024,
+  });
+}
+
 let serving = null;
 // The site, served from this process unless RUNA_SITE_URL names a server.
 export async function siteAddress() {
@@ -291,6 +306,20 @@ export function countSounds() {
     window.sounded++;
     return start.apply(this, args);
   };
+}
+
+// Run in a page before it loads: when each frame went on the canvas, and
+// whether it held the opening picture's last caption, in
+// window.frameTimes; caught on its way down to the canvas, by a listener
+// there before the page's first frame.
+export function noteFrames() {
+  window.frameTimes = [];
+  for (const kind of ['runa-frame', 'runa-text'])
+    document.addEventListener(
+      kind,
+      (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
+      true,
+    );
 }
 
 // ---- Keys ------------------------------------------------------------------

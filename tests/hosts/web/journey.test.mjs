@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { PATIENCE, cp866Text, expectScreen, isFile, keptLog, launch, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
+import { PATIENCE, cp866Text, expectScreen, isFile, keptLog, launch, noteFrames, openPage, oracle, reachMenu, waitingForKey } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -38,22 +38,14 @@ describe('journeys', { concurrency: true }, () => {
     ];
 
     const page = await openPage(browser, {
-      prepare: (p) =>
-        p.evaluateOnNewDocument(() => {
+      prepare: async (p) => {
+        await p.evaluateOnNewDocument(() => {
           window.print = () => {
             window.printedJobs = (window.printedJobs || []).concat(document.getElementById('printout').textContent);
           };
-          // When each frame went on the canvas, and whether it held the
-          // opening picture's last caption: caught on its way down to the
-          // canvas, by a listener there before the page's first frame.
-          window.frameTimes = [];
-          for (const kind of ['runa-frame', 'runa-text'])
-            document.addEventListener(
-              kind,
-              (e) => window.frameTimes.push([e.detail.time, document.getElementById('text').textContent.includes('Для начала работы')]),
-              true,
-            );
-        }),
+        });
+        await p.evaluateOnNewDocument(noteFrames);
+      },
     });
     // No key: the opening picture runs its whole course at the PC's pace;
     // its last caption comes after seven seconds of pauses.

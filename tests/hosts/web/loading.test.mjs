@@ -11,7 +11,7 @@ import zlib from 'node:zlib';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { PATIENCE, SITE, expectScreen, isFile, launch, oracle, patient, reachMenu, siteAddress } from './harness.mjs';
+import { PATIENCE, SITE, expectScreen, isFile, launch, onSlowNetwork, oracle, patient, reachMenu, siteAddress } from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -47,14 +47,7 @@ async function newPage({ answer, site } = {}) {
 describe('loading', { concurrency: true }, () => {
   test('on a slow network the loading line shows at once and says how far the program and the texts have come', async () => {
     const page = await newPage();
-    const session = await page.createCDPSession();
-    await session.send('Network.enable');
-    await session.send('Network.emulateNetworkConditions', {
-      offline: false,
-      latency: 400,
-      downloadThroughput: 50 * 1024,
-      uploadThroughput: 50 * 1024,
-    });
+    await onSlowNetwork(page);
     await page.evaluateOnNewDocument(() => {
       // What the loading line said.
       window.said = [];
