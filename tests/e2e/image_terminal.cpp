@@ -278,28 +278,6 @@ class Reader {
   int row_ = 0, column_ = 0;
 };
 
-std::vector<std::uint8_t> unbase64(std::string_view s) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    throw std::runtime_error("not base64");
-  };
-  if (s.size() % 4 != 0) throw std::runtime_error("base64 length");
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < s.size(); i += 4) {
-    const int pad = (s[i + 3] == '=') + (s[i + 2] == '=');
-    const unsigned v = unsigned(value(s[i])) << 18 | unsigned(value(s[i + 1])) << 12 |
-                       (pad >= 2 ? 0u : unsigned(value(s[i + 2])) << 6) | (pad >= 1 ? 0u : unsigned(value(s[i + 3])));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
-  }
-  return out;
-}
-
 ShownImage decodeSixel(const std::string& bytes) {
   std::string copy = bytes;
   unsigned char* pixels = nullptr;
@@ -360,6 +338,29 @@ ShownImage decodeKitty(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> unbase64(std::string_view s) {
+  if (s.size() % 4 != 0) throw std::runtime_error("base64 length");
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    throw std::runtime_error("not base64");
+  };
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < s.size(); i += 4) {
+    const int pad = (s[i + 3] == '=') + (s[i + 2] == '=');
+    if (pad > 0 && i + 4 != s.size()) throw std::runtime_error("padding inside");
+    const unsigned v = unsigned(value(s[i])) << 18 | unsigned(value(s[i + 1])) << 12 |
+                       (pad < 2 ? unsigned(value(s[i + 2])) << 6 : 0u) | (pad < 1 ? unsigned(value(s[i + 3])) : 0u);
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return out;
+}
 
 std::string answersOf(const Profile& profile) {
   std::string out;

@@ -103,6 +103,9 @@ struct ShownImage {
   // percent, kitty in bytes.
   int tolerance = 0;
 };
+// The bytes of base64 text; throws where it is not well-formed base64.
+std::vector<std::uint8_t> unbase64(std::string_view s);
+
 // Decodes a sixel image with libsixel, or a kitty transmission by its
 // base64 and zlib; throws where the bytes are not a well-formed image.
 ShownImage decodeImage(const SentImage& image);

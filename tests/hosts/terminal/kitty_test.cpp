@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "pc/graphics.h"
 #include "hosts/terminal/image_kitty.h"
+#include "image_terminal.h"
 
 namespace {
 
@@ -41,29 +42,6 @@ std::vector<Chunk> chunks(const std::string& s) {
     }
     out.push_back(c);
     i = end + 2;
-  }
-  return out;
-}
-
-std::vector<std::uint8_t> unbase64(const std::string& s) {
-  if (s.size() % 4 != 0) throw std::runtime_error("base64 length");
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    throw std::runtime_error("not base64");
-  };
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < s.size(); i += 4) {
-    const int pad = (s[i + 3] == '=') + (s[i + 2] == '=');
-    if (pad > 0 && i + 4 != s.size()) throw std::runtime_error("padding inside");
-    const unsigned v = unsigned(value(s[i])) << 18 | unsigned(value(s[i + 1])) << 12 |
-                       (pad < 2 ? unsigned(value(s[i + 2])) << 6 : 0u) | (pad < 1 ? unsigned(value(s[i + 3])) : 0u);
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
   }
   return out;
 }
@@ -102,7 +80,7 @@ TEST(Kitty, ChunksDecodeToTheRgbOfEveryPixel) {
       }
       payload += parts[i].payload;
     }
-    const auto rgb = inflate(unbase64(payload), 320 * 200 * 3);
+    const auto rgb = inflate(e2e::unbase64(payload), 320 * 200 * 3);
     ASSERT_EQ(rgb.size(), 320u * 200 * 3);
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
