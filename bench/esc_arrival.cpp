@@ -42,6 +42,7 @@
 
 #include "hosts/terminal/key_decoder.h"
 #include "pc/clock.h"
+#include "pc/files.h"
 
 namespace fs = std::filesystem;
 using platform::KeyEvent;
@@ -100,6 +101,24 @@ int receive(const char* log) {
   return 0;
 }
 
+// An address of the loopback; port 0 asks the system for a free one.
+sockaddr_in loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  return a;
+}
+
+// A socket connected to `port` of the loopback; not open when nothing
+// listens there.
+platform::UniqueFd connectTo(int port) {
+  platform::UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in a = loopback(port);
+  if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) s.reset();
+  return s;
+}
+
 // ---- A link of fixed latency: a relay between two TCP ends that passes
 // on each chunk it reads once that long has gone by.
 
@@ -107,13 +126,11 @@ class DelayLink {
  public:
   // Listens on a port of the loopback; connects each caller to `target`.
   explicit DelayLink(int target) : target_(target) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in a = loopback(0);
     socklen_t length = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_.get(), 1) != 0 ||
+        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0)
       return;
     port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { run(); });
@@ -121,7 +138,6 @@ class DelayLink {
   ~DelayLink() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) ::close(listener_);
   }
   int port() const { return port_; }
 
@@ -131,14 +147,15 @@ class DelayLink {
     std::string bytes;
   };
   void run() {
-    int client = -1;
-    while (!stop_ && client < 0) {
-      pollfd p{listener_, POLLIN, 0};
-      if (::poll(&p, 1, 100) > 0) client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    platform::UniqueFd client;
+    while (!stop_ && !client) {
+      pollfd p{listener_.get(), POLLIN, 0};
+      if (::poll(&p, 1, 100) > 0) client.reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     }
-    if (client < 0) return;
-    const int server = connectTo(target_);
-    int ends[2] = {client, server};
+    if (!client) return;
+    const platform::UniqueFd serverEnd = connectTo(target_);
+    const int server = serverEnd.get();
+    int ends[2] = {client.get(), server};
     std::deque<Chunk> queues[2];  // [0]: client to server, [1]: back
     bool open[2] = {server >= 0, server >= 0};
     while (!stop_ && (open[0] || open[1] || !queues[0].empty() || !queues[1].empty())) {
@@ -166,47 +183,24 @@ class DelayLink {
       }
       if (!open[0] && queues[0].empty() && server >= 0) ::shutdown(server, SHUT_WR);
     }
-    ::close(client);
-    if (server >= 0) ::close(server);
-  }
-  static int connectTo(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
-    ::close(s);
-    return -1;
   }
 
-  int target_, listener_ = -1, port_ = 0;
+  int target_, port_ = 0;
+  platform::UniqueFd listener_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
 int freePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const platform::UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in a = loopback(0);
   socklen_t length = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-  ::close(s);
+  ::bind(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &length);
   return ntohs(a.sin_port);
 }
 
-bool listening(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
+bool listening(int port) { return static_cast<bool>(connectTo(port)); }
 
 bool installed(const char* path) { return ::access(path, X_OK) == 0; }
 
