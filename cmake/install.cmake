@@ -13,6 +13,7 @@ install(FILES ${DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/runa)
 # that an installed tree can be moved (or installed with --prefix) whole.
 file(RELATIVE_PATH RUNA_BIN_TO_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/runa/runa)
 file(RELATIVE_PATH RUNA_BIN_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/runa)
+list(JOIN RUNA_DATA_NAMES " " RUNA_DATA_WORDS)
 configure_file(scripts/runa-launcher.in ${CMAKE_BINARY_DIR}/runa-launcher @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/runa-launcher DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME runa)
 
