@@ -8,6 +8,10 @@ window.runaBoot = (() => {
   // The program's own facts and the sizes of the files as shipped, which
   // the build writes into the page before this.
   const { facts, shipped } = window.runaSite;
+  // The screen's shape while the page's script is on its way (page.css).
+  const [across, down] = facts.aspect;
+  document.documentElement.style.setProperty('--across', across);
+  document.documentElement.style.setProperty('--down', down);
   const status = document.getElementById('status');
   const unpacking = typeof DecompressionStream === 'function';
   const KB = (bytes) => Math.max(1, Math.round(bytes / 1024));
