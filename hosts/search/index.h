@@ -71,7 +71,6 @@ class Index {
 
   Reference reference_;
   std::vector<Line> lines_;
-  std::vector<const std::string*> texts_;
   std::string folded_;
   std::vector<Word> words_;
   std::vector<Joined> joined_;
