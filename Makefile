@@ -202,10 +202,13 @@ test-stages: stage-native-tests stage-bench stage-asan-tests stage-fuzz-run stag
 # The program and what the web page is made with come first: the page is
 # then compiled beside the rest of the native tree rather than after it,
 # and the package, compiled as this tree is, finds the program's objects in
-# the compiler cache.
+# the compiler cache. The browser tests need of this tree only the oracle,
+# built here too: they begin once the page is built, while the rest
+# compiles.
+WEB_ORACLE := runa_web_oracle
 stage-native-program:
 	+@$(STAGE) native-program sh -c 'cmake -S . -B $(BUILD) $(BUILD_TYPE) $(WORK_OPTIONS) && \
-	  cmake --build $(BUILD) --target runa datafiles $(WEB_NATIVE_TARGETS)'
+	  cmake --build $(BUILD) --target runa datafiles $(WEB_NATIVE_TARGETS) $(WEB_ORACLE)'
 stage-native: stage-native-program
 	+@$(STAGE) native-build cmake --build $(BUILD)
 stage-native-tests: stage-native
@@ -224,7 +227,7 @@ stage-web: stage-native-program
 	+@$(STAGE) web-build sh -c '$(WEB_CONFIGURE) && $(EMENV) cmake --build $(WEB)'
 stage-browser-packages:
 	@$(STAGE) browser-packages $(MAKE) --no-print-directory browser-packages
-stage-web-tests: stage-web stage-native stage-browser-packages
+stage-web-tests: stage-web stage-native-program stage-browser-packages
 	+@$(TEST_STAGE) web-tests sh -c '$(WEB_TESTS)'
 stage-deb: stage-native-program
 	+@$(STAGE) package-build $(MAKE) --no-print-directory deb
