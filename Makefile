@@ -4,8 +4,9 @@
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Most tests wait on clocks (the opening picture, a printer's time-out), not
-# on the processor: ctest runs more of them at once than there are cores.
-TEST_JOBS ?= $(shell n=$$(expr $(JOBS) \* 4); [ $$n -le 24 ] || n=24; echo $$n)
+# on the processor: ctest runs eight of them at once for each core (the
+# native tests on two cores: 17 s, against 32 s at four a core), at most 24.
+TEST_JOBS ?= $(shell n=$$(expr $(JOBS) \* 8); [ $$n -le 24 ] || n=24; echo $$n)
 BUILD := build
 ASAN := build-asan
 FUZZ := build-fuzz
