@@ -1,29 +1,10 @@
 #include "hosts/web/found_json.h"
 
-#include <cstdio>
-
+#include "hosts/web/json_string.h"
 #include "pc/cp866.h"
 
 namespace platform::web {
 namespace {
-
-void appendQuoted(std::string& out, std::string_view utf8) {
-  out += '"';
-  for (const char ch : utf8) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
 
 // A line's characters as the screen shows them: one character a byte, so
 // the marks' columns are the characters' indices.
@@ -44,12 +25,12 @@ std::string foundJson(const search::Found& found) {
     const search::Hit& hit = found.hits[h];
     if (h > 0) out += ',';
     out += "{\"topic\":" + std::to_string(hit.topic) + ",\"title\":";
-    appendQuoted(out, hit.title);
+    appendJsonString(out, hit.title);
     out += ",\"line\":" + std::to_string(hit.line) + ",\"lines\":[";
     for (std::size_t i = 0; i < hit.lines.size(); ++i) {
       if (i > 0) out += ',';
       out += "{\"number\":" + std::to_string(hit.lines[i].number) + ",\"text\":";
-      appendQuoted(out, shown(hit.lines[i].text));
+      appendJsonString(out, shown(hit.lines[i].text));
       out += ",\"marks\":[";
       bool first = true;
       for (const search::Mark& m : hit.marks) {

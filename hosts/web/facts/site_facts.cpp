@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "errtrap/logfile.h"
+#include "hosts/web/json_string.h"
 #include "hosts/web/screen_image.h"
 #include "hosts/web/touch_keys.h"
 #include "pc/display_memory.h"
@@ -16,24 +17,15 @@
 
 namespace {
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out + '"';
-}
-
 std::string facts() {
   using platform::DisplayMemory;
   namespace web = platform::web;
   std::string out = "{";
-  out += "\"dataFiles\":[" + quoted(runa::kIndexFile) + "," + quoted(runa::kLectureFile) + "," +
-         quoted(runa::kHelpFile) + "],";
-  out += "\"log\":" + quoted(runa::kLogName) + ",";
+  out += "\"dataFiles\":[" + web::jsonString(runa::kIndexFile) + "," + web::jsonString(runa::kLectureFile) + "," +
+         web::jsonString(runa::kHelpFile) + "],";
+  out += "\"log\":" + web::jsonString(runa::kLogName) + ",";
   // The files of text records, which the site ships as their lines alone.
-  out += "\"textFiles\":[" + quoted(runa::kLectureFile) + "," + quoted(runa::kHelpFile) + "],";
+  out += "\"textFiles\":[" + web::jsonString(runa::kLectureFile) + "," + web::jsonString(runa::kHelpFile) + "],";
   out += "\"lineField\":" + std::to_string(runa::kLineField) + ",";
   out += "\"recordEnd\":[";
   for (std::size_t i = 0; i < runadata::kCrLf.size(); ++i)
@@ -52,7 +44,7 @@ std::string facts() {
   for (const auto& key : web::kTouchKeys) {
     if (!first) out += ",";
     first = false;
-    out += "[" + quoted(key.key) + "," + quoted(key.label) + "," + quoted(key.spoken) + "]";
+    out += "[" + web::jsonString(key.key) + "," + web::jsonString(key.label) + "," + web::jsonString(key.spoken) + "]";
   }
   return out + "]}";
 }

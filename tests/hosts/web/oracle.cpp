@@ -7,7 +7,6 @@
 //   KEY: cN (the character with code N) or xN (the extended key, scan N)
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +18,7 @@
 #include "cp866_font16.h"
 #include "pc/cp866.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/web/json_string.h"
 #include "pc/machine.h"
 #include "pc/run_error.h"
 #include "tests/support/temp_dir.h"
@@ -37,24 +37,6 @@ std::string hex(std::string_view bytes) {
     out += kDigits[b & 15];
   }
   return out;
-}
-
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (b < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", b);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out + '"';
 }
 
 std::string slurp(const fs::path& path) {
@@ -129,7 +111,7 @@ int main(int argc, char** argv) {
   }
   std::string reportUtf8;
   for (const char ch : report) platform::cp866::appendUtf8(reportUtf8, platform::cp866::glyph(static_cast<std::uint8_t>(ch)));
-  out += "],\n\"status\": " + std::to_string(status) + ",\n\"report\": " + jsonString(reportUtf8) + ",\n";
+  out += "],\n\"status\": " + std::to_string(status) + ",\n\"report\": " + platform::web::jsonString(reportUtf8) + ",\n";
   out += "\"log\": \"" + hex(slurp(scratch / "runa-!!!.err")) + "\",\n\"font\": [";
   for (std::size_t code = 0; code < 256; ++code) {
     out += code ? ",\n[" : "\n[";
